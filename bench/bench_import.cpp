@@ -36,6 +36,7 @@
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <ftw.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -244,9 +245,23 @@ TContagem Conta()
 struct TRodada
 {
     double Segundos = 0;
+    double SegundosCpu = 0;  // user + system time of the process over the same span
     int Rejeitados = 0;
     int Restantes = 0;
 };
+
+// What wall time minus this spent waiting: on the disk, mostly.
+double SegundosCpu()
+{
+#ifdef Q_OS_UNIX
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    const auto s = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    return s(uso.ru_utime) + s(uso.ru_stime);
+#else
+    return 0;
+#endif
+}
 
 QString NomeArquivo(int n) { return QStringLiteral("%1.S01").arg(n, 8, 10, QChar(u'0')); }
 
@@ -279,6 +294,7 @@ TRodada Importa(const QString& ruxo, int arquivos, Bench::TGravadorComandos* gra
     dados.FControladores = &controladores;
 
     TRodada r;
+    const double cpuInicio = SegundosCpu();
     QElapsedTimer relogio;
     relogio.start();
     if (gravador) {
@@ -297,6 +313,7 @@ TRodada Importa(const QString& ruxo, int arquivos, Bench::TGravadorComandos* gra
         TLoteImportacao::ImportarArquivos(dados, nomes, [](TLoteImportacao& lote) { lote.Executar(); });
     }
     r.Segundos = relogio.nsecsElapsed() / 1e9;
+    r.SegundosCpu = SegundosCpu() - cpuInicio;
     controladores.Libera();
     r.Rejeitados = int(QDir(TExecCmd::PastaRejeitados(ruxo)).entryList(QDir::Files).size());
     r.Restantes = int(QDir(ruxo + QStringLiteral("ONLINE")).entryList(QDir::Files).size());
@@ -420,8 +437,9 @@ int Executa(const TOpcoes& o, const QString& tmp)
     }
     apagaDrive(imp);
     const double cps = total / rodada.Segundos;
-    Escreve(stdout, QStringLiteral("importação: %1 s, %2 cupons/s, pico de memória %3 MiB; %4\n")
-                        .arg(rodada.Segundos, 0, 'f', 3).arg(cps, 0, 'f', 0).arg(pico, 0, 'f', 1).arg(contagem.Texto()));
+    Escreve(stdout, QStringLiteral("importação: %1 s (CPU %5 s), %2 cupons/s, pico de memória %3 MiB; %4\n")
+                        .arg(rodada.Segundos, 0, 'f', 3).arg(cps, 0, 'f', 0).arg(pico, 0, 'f', 1).arg(contagem.Texto())
+                        .arg(rodada.SegundosCpu, 0, 'f', 3));
     int falhas = 0;
     for (const TRodada& rr : {rodada, gravada}) {
         if (rr.Rejeitados > 0 || rr.Restantes > 0) {

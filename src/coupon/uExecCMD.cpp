@@ -214,11 +214,17 @@ void TExecCmd::Converter()
 // waits and is delivered by a later cycle.
 void TExecCmd::GravaRemessa()
 {
+    TNumeracaoPasta numeracao = FRuxo->Remessa()->Numeracao();
+    GravaRemessa(numeracao);
+}
+
+void TExecCmd::GravaRemessa(TNumeracaoPasta& numeracao)
+{
     FApagar = true;
     TRemessa& remessa = *FRuxo->Remessa();
     remessa.Reg_099.Registros = remessa.Reg_035.Count();
     if (remessa.Reg_099.Registros > 0)
-        RemessaPendente::Enviar(remessa, FDiretorio, FNome_Arquivo);
+        RemessaPendente::Enviar(remessa, FDiretorio, FNome_Arquivo, numeracao);
 }
 
 void TExecCmd::Execute()

@@ -100,6 +100,8 @@ private:
     TReserva Reservar(const TCancelados& antes);
     void Converter();             // inside the caller's transaction; a refused day sets FCausa
     void GravaRemessa();          // after the commit
+    // The same for one of several imports committed together, which share REMESSA's numbering.
+    void GravaRemessa(TNumeracaoPasta& numeracao);
     void Desfazer();              // after the batch's rollback: the file back into ONLINE/, untouched
     void Encerra();               // a task that claimed nothing lets go of what Inicia made
     TCancelados LeCancelados() const;

@@ -133,8 +133,11 @@ void TLoteImportacao::ExecutarJuntos()
     }
 
     if (!falhou) {
-        for (TExecCmd* t : converter)
-            t->GravaRemessa();
+        if (!converter.empty()) {
+            TNumeracaoPasta numeracao = converter.front()->FRuxo->Remessa()->Numeracao();
+            for (TExecCmd* t : converter)
+                t->GravaRemessa(numeracao);
+        }
         Concluir(lidos);
         return;
     }

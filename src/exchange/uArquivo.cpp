@@ -1,11 +1,11 @@
 #include "uArquivo.h"
 
 #include "uErros.h"
+#include "uNumeracaoPasta.h"
 #include "uRuxo.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
 
 TArquivo::TArquivo(TRuxo* AOwner, const QString& tipoDeArquivo) : Reg_001(tipoDeArquivo), FOwner(AOwner) {}
 
@@ -20,25 +20,8 @@ QString TArquivo::DirBase() const { return FOwner ? FOwner->DirBase() : QString(
 // offline.
 QString TArquivo::ProximoNomeLivre(const QString& pasta, const QString& prefixo, const QString& extensao) const
 {
-    const QString base = DirBase() + pasta + u'/' + prefixo;
-    constexpr int Digitos = 6;
-    constexpr int Ultimo = 999999;
-    QSet<int> usados;
-    const QStringList nomes = QDir(DirBase() + pasta)
-                                  .entryList({prefixo + u'*' + extensao}, QDir::Files | QDir::Hidden | QDir::CaseSensitive);
-    for (const QString& nome : nomes) {
-        if (nome.size() != prefixo.size() + Digitos + extensao.size())
-            continue;
-        const QString digitos = nome.mid(prefixo.size(), Digitos);
-        bool ok = false;
-        const int n = digitos.toInt(&ok);
-        if (ok && n >= 1 && digitos == Ruxo::GravarN(n, Digitos))
-            usados.insert(n);
-    }
-    int n = 1;
-    while (n < Ultimo && usados.contains(n))
-        ++n;
-    return base + Ruxo::GravarN(n, Digitos) + extensao;
+    const TNumeracaoPasta numeracao(DirBase() + pasta, prefixo, extensao);
+    return numeracao.Nome(numeracao.PrimeiroLivre());
 }
 
 void TArquivo::ExigePasta(const QString& pasta) const

@@ -2,6 +2,8 @@
 
 #include "uCp1252.h"
 
+#include <QFile>
+
 TRemessa::TRemessa(TRuxo* AOwner) : TArquivo(AOwner, QStringLiteral("REM")) {}
 
 QString TRemessa::Gerar_Reg_001() const { return Ruxo::GerarLinha(Reg_001); }
@@ -33,11 +35,27 @@ QByteArray TRemessa::Conteudo(TTpRemessa TipoRemessa) const
 
 void TRemessa::Gerar(TTpRemessa TipoRemessa)
 {
+    TNumeracaoPasta numeracao = Numeracao();
+    Gerar(TipoRemessa, numeracao);
+}
+
+void TRemessa::Gerar(TTpRemessa TipoRemessa, TNumeracaoPasta& numeracao)
+{
     const QByteArray bytes = Conteudo(TipoRemessa);
     ExigePasta(QStringLiteral("REMESSA"));
-    QString nome;
-    Nome_Arquivo(nome);
-    GravarArquivoAtomico(nome, bytes);
+    const QString pasta = DirBase() + QStringLiteral("REMESSA");
+    const QString temporario = GravarArquivoTemporario(pasta, bytes, numeracao.Nome(numeracao.PrimeiroLivre()));
+    try {
+        numeracao.Mover(temporario);
+    } catch (...) {
+        QFile::remove(temporario);
+        throw;
+    }
+}
+
+TNumeracaoPasta TRemessa::Numeracao() const
+{
+    return TNumeracaoPasta(DirBase() + QStringLiteral("REMESSA"), QStringLiteral("RM"), QStringLiteral(".R"));
 }
 
 void TRemessa::Nome_Arquivo(QString& Nome) { Nome = ProximoNomeLivre(QStringLiteral("REMESSA"), QStringLiteral("RM"), QStringLiteral(".R")); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "uArquivo.h"
+#include "uNumeracaoPasta.h"
 
 // The kinds of shipment, each named after the record type it carries.
 enum TTpRemessa {
@@ -20,6 +21,10 @@ public:
     // Writes the records the caller filled; Reg_099.Registros goes out as the caller set it.
     // Only rm020 and rm035 have a body. EInOutError when REMESSA is missing or not writable.
     void Gerar(TTpRemessa TipoRemessa);
+    // The same with the numbering of REMESSA that several shipments written in a row share.
+    void Gerar(TTpRemessa TipoRemessa, TNumeracaoPasta& numeracao);
+    // The numbering of REMESSA as it is now.
+    TNumeracaoPasta Numeracao() const;
     // The bytes Gerar writes, without writing them.
     QByteArray Conteudo(TTpRemessa TipoRemessa) const;
     void Nome_Arquivo(QString& Nome) override;

@@ -88,13 +88,6 @@ QStringList Entradas(const QString& pasta, const QString& sufixo)
 
 QString PastaRemessa(const TRuxo& ruxo) { return ruxo.DirBase() + QStringLiteral("REMESSA"); }
 
-QString ProximoNome(const TRuxo& ruxo)
-{
-    QString nome;
-    ruxo.Remessa()->Nome_Arquivo(nome);
-    return nome;
-}
-
 // The waiting entry goes into this program's folder; false when the folder cannot take it.
 bool GuardaEmDisco(const QString& diretorio, const QString& origem, const QByteArray& conteudo, QString& causa)
 {
@@ -200,6 +193,12 @@ int Aguardando(const QString& diretorio)
 
 void Enviar(TRemessa& remessa, const QString& diretorio, const QString& origem)
 {
+    TNumeracaoPasta numeracao = remessa.Numeracao();
+    Enviar(remessa, diretorio, origem, numeracao);
+}
+
+void Enviar(TRemessa& remessa, const QString& diretorio, const QString& origem, TNumeracaoPasta& numeracao)
+{
     TFila& fila = Fila(diretorio);
     if (Aguardando(diretorio) > 0) {
         Guarda(diretorio, origem, remessa.Conteudo(rm035));
@@ -208,7 +207,7 @@ void Enviar(TRemessa& remessa, const QString& diretorio, const QString& origem)
         return;
     }
     try {
-        remessa.Gerar(rm035);
+        remessa.Gerar(rm035, numeracao);
         return;
     } catch (const std::exception& e) {
         fila.UltimaCausa = MensagemDe(e);
@@ -225,16 +224,19 @@ int Entregar(const QString& diretorio)
     const QString pasta = PastaDoDiretorio(diretorio);
     const TRuxo ruxo(diretorio);
     const QString remessa = PastaRemessa(ruxo);
+    TNumeracaoPasta numeracao = ruxo.Remessa()->Numeracao();
     int entregues = 0;
 
     // A delivery a crash interrupted: the temporary file still there was not renamed yet.
     for (const QString& envio : Entradas(pasta, Envio)) {
         const QString temporario = remessa + u'/' + Temporario + Token(envio);
         if (QFileInfo::exists(temporario)) {
-            const QString nome = ProximoNome(ruxo);
-            if (!QFile::rename(temporario, nome)) {
+            QString nome;
+            try {
+                nome = numeracao.Mover(temporario);
+            } catch (const std::exception& e) {
                 Falhou(fila, diretorio, QStringLiteral("Não foi possível mover ") + Caminho(temporario) +
-                                            QStringLiteral(" para ") + Caminho(nome));
+                                            QStringLiteral(": ") + MensagemDe(e));
                 return entregues;
             }
             Entregue(Origem(envio), nome);
@@ -267,12 +269,14 @@ int Entregar(const QString& diretorio)
             Falhou(fila, diretorio, QStringLiteral("Não foi possível mover ") + Caminho(pasta + entrada));
             return entregues;
         }
-        const QString nome = ProximoNome(ruxo);
-        if (!QFile::rename(temporario, nome)) {
+        QString nome;
+        try {
+            nome = numeracao.Mover(temporario);
+        } catch (const std::exception& e) {
             // Back to waiting before the temporary file goes: a ".envio" without it means delivered.
             QFile::rename(envio, pasta + entrada);
             QFile::remove(temporario);
-            Falhou(fila, diretorio, QStringLiteral("Não foi possível gravar ") + Caminho(nome));
+            Falhou(fila, diretorio, MensagemDe(e));
             return entregues;
         }
         QFile::remove(envio);
@@ -286,10 +290,14 @@ int Entregar(const QString& diretorio)
             Falhou(fila, diretorio, QStringLiteral("Pasta não encontrada: %1").arg(Caminho(remessa)));
             return entregues;
         }
-        const QString nome = ProximoNome(ruxo);
+        QString nome;
+        QString temporario;
         try {
-            GravarArquivoAtomico(nome, item.Conteudo);
+            temporario = GravarArquivoTemporario(remessa, item.Conteudo, numeracao.Nome(numeracao.PrimeiroLivre()));
+            nome = numeracao.Mover(temporario);
         } catch (const std::exception& e) {
+            if (!temporario.isEmpty())
+                QFile::remove(temporario);
             Falhou(fila, diretorio, MensagemDe(e));
             return entregues;
         }

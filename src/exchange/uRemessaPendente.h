@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+class TNumeracaoPasta;
 class TRemessa;
 
 // Stock shipments that REMESSA could not take when their import was committed. The stock
@@ -35,6 +36,9 @@ QString PastaDoDiretorio(const QString& diretorio);
 // directory waits and REMESSA takes them; otherwise they wait behind the others, with an error
 // line naming the file and the cause.
 void Enviar(TRemessa& remessa, const QString& diretorio, const QString& origem);
+// The same with the numbering of REMESSA that the shipments of several imports committed together
+// share.
+void Enviar(TRemessa& remessa, const QString& diretorio, const QString& origem, TNumeracaoPasta& numeracao);
 // Delivers the directory's waiting shipments in order, with a line for each; stops at the first
 // that REMESSA does not take. Returns how many were delivered.
 int Entregar(const QString& diretorio);

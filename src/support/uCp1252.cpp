@@ -93,43 +93,54 @@ QStringList LerArquivoCp1252(const QString& caminho)
     return DivideLinhas(DecodificaCp1252(bytes));
 }
 
-void GravarArquivoAtomico(const QString& caminho, QByteArrayView conteudo)
+namespace {
+
+EInOutError FalhaGravacao(const QString& caminho, const QString& motivo)
 {
-    auto falha = [&](const QString& motivo) {
-        return EInOutError(QStringLiteral("Não foi possível gravar o arquivo ") + caminho + QStringLiteral(": ")
-                           + motivo);
-    };
-    QFileInfo destino(caminho);
-    QDir pasta = destino.absoluteDir();
-    if (!pasta.exists())
-        throw falha(QStringLiteral("a pasta não existe"));
+    return EInOutError(QStringLiteral("Não foi possível gravar o arquivo ") + caminho + QStringLiteral(": ") + motivo);
+}
+
+}  // namespace
+
+QString GravarArquivoTemporario(const QString& pasta, QByteArrayView conteudo, const QString& destino)
+{
+    const QDir dir(pasta);
+    if (!dir.exists())
+        throw FalhaGravacao(destino, QStringLiteral("a pasta não existe"));
 
     // The temporary name carries no dot, so no folder pattern such as "*.S*" or "*.R" of the
     // exchange ever picks up a file that is still being written.
     QFile temp;
     for (int tentativa = 0; tentativa < 16; ++tentativa) {
         QString nome = QStringLiteral("~tv%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QChar(u'0'));
-        temp.setFileName(pasta.filePath(nome));
+        temp.setFileName(dir.filePath(nome));
         if (temp.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             break;
     }
     if (!temp.isOpen())
-        throw falha(temp.errorString());
+        throw FalhaGravacao(destino, temp.errorString());
     bool ok = temp.write(conteudo.data(), conteudo.size()) == conteudo.size() && temp.flush();
     QString erro = temp.errorString();
     temp.close();
     if (!ok) {
         temp.remove();
-        throw falha(erro);
+        throw FalhaGravacao(destino, erro);
     }
+    return temp.fileName();
+}
+
+void GravarArquivoAtomico(const QString& caminho, QByteArrayView conteudo)
+{
+    QFileInfo destino(caminho);
+    const QString temp = GravarArquivoTemporario(destino.absolutePath(), conteudo, caminho);
     // std::filesystem::rename replaces an existing target in one step on both POSIX and Windows;
     // QFile::rename refuses to overwrite.
     std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(temp.fileName().toStdU16String()),
+    std::filesystem::rename(std::filesystem::path(temp.toStdU16String()),
                             std::filesystem::path(destino.absoluteFilePath().toStdU16String()), ec);
     if (ec) {
-        temp.remove();
-        throw falha(QString::fromStdString(ec.message()));
+        QFile::remove(temp);
+        throw FalhaGravacao(caminho, QString::fromStdString(ec.message()));
     }
 }
 

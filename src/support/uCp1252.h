@@ -27,3 +27,6 @@ QStringList LerArquivoCp1252(const QString& caminho);
 void GravarArquivoCp1252(const QString& caminho, const QStringList& linhas);
 // The same for bytes already encoded.
 void GravarArquivoAtomico(const QString& caminho, QByteArrayView conteudo);
+// The first half of it: the bytes in a new temporary file of `pasta`, whose path is returned for
+// the caller to rename; errors name `destino`, the file the caller means to write.
+QString GravarArquivoTemporario(const QString& pasta, QByteArrayView conteudo, const QString& destino);

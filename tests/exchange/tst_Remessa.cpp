@@ -74,8 +74,37 @@ TEST_F(Remessa, ProximoNomeLivreUsaOPrimeiroNumeroSemArquivo)
     ruxo.Remessa()->Nome_Arquivo(nome);
     EXPECT_EQ(nome, Caminho(QStringLiteral("REMESSA/RM000002.R")));
     QFile(nome).open(QIODevice::WriteOnly);
+    // A folder of a shipment's name cannot be written over either.
+    ASSERT_TRUE(QDir().mkpath(Caminho(QStringLiteral("REMESSA/RM000004.R"))));
     ruxo.Remessa()->Nome_Arquivo(nome);
-    EXPECT_EQ(nome, Caminho(QStringLiteral("REMESSA/RM000004.R")));
+    EXPECT_EQ(nome, Caminho(QStringLiteral("REMESSA/RM000005.R")));
+}
+
+// Shipments written in a row share one listing of REMESSA. A name another program wrote after
+// that listing is neither written over nor lost: the shipment takes the next free one.
+TEST_F(Remessa, NumeracaoCompartilhadaPulaONomeQueOutroProgramaGravou)
+{
+    TRuxo ruxo(FDir.path());
+    TRemessa& r = *ruxo.Remessa();
+    Cabecalho(r);
+    r.Reg_099.Registros = 0;
+    TNumeracaoPasta numeracao = r.Numeracao();
+    r.Gerar(rm035, numeracao);
+    {
+        QFile outro(Caminho(QStringLiteral("REMESSA/RM000002.R")));
+        ASSERT_TRUE(outro.open(QIODevice::WriteOnly));
+        outro.write("de outra estacao");
+    }
+    r.Gerar(rm035, numeracao);
+    r.Gerar(rm035, numeracao);
+
+    const QStringList nomes = QDir(Caminho(QStringLiteral("REMESSA"))).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    EXPECT_EQ(nomes, (QStringList{"RM000001.R", "RM000002.R", "RM000003.R", "RM000004.R"}));
+    QFile outro(Caminho(QStringLiteral("REMESSA/RM000002.R")));
+    ASSERT_TRUE(outro.open(QIODevice::ReadOnly));
+    EXPECT_EQ(outro.readAll(), QByteArray("de outra estacao"));
+    EXPECT_EQ(LerArquivoCp1252(Caminho(QStringLiteral("REMESSA/RM000004.R"))),
+              LerArquivoCp1252(Caminho(QStringLiteral("REMESSA/RM000001.R"))));
 }
 
 TEST_F(Remessa, LinhasGravadasVoltamPeloLeitor)
