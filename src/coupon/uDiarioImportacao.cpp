@@ -7,9 +7,9 @@
 #include "uLog.h"
 #include "uQuery.h"
 #include "uSessao.h"
+#include "uSha256.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -174,18 +174,12 @@ void ApagaCopiaCancelados(const QString& reservado)
     Remove(copia + QStringLiteral(".SEM"));
 }
 
-QByteArray Hash(const QByteArray& conteudo)
-{
-    return QCryptographicHash::hash(conteudo, QCryptographicHash::Sha256).toHex();
-}
-
 QByteArray HashArquivo(const QString& caminho)
 {
     QFile f(caminho);
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    if (!f.open(QIODevice::ReadOnly) || !h.addData(&f))
+    if (!f.open(QIODevice::ReadOnly))
         return {};
-    return h.result().toHex();
+    return Sha256Hex(f);
 }
 
 // Once per state of the session: its generation moves whenever it is opened, closed or pointed at

@@ -257,6 +257,14 @@ private:
     std::vector<QByteArray> FTextos;  // the texts bound, per parameter
 };
 
+// Once per process, before the library starts: its allocation statistics, which nothing here
+// reads, took a process-wide mutex around every allocation of every statement.
+void ConfiguraBiblioteca()
+{
+    static const int feito = [] { return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); }();
+    Q_UNUSED(feito);
+}
+
 class TBackendSQLite : public IBackend
 {
 public:
@@ -272,6 +280,7 @@ public:
         // A session and its statements are used from one thread only, so the connection goes
         // without its own mutex: with it, every bind, step and column read took and released
         // one, about a twentieth of the instructions of an import.
+        ConfiguraBiblioteca();
         int rc = sqlite3_open_v2(":memory:", &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                  nullptr);
         if (rc != SQLITE_OK) {

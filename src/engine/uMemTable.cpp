@@ -99,6 +99,19 @@ std::optional<double> ComoReal(const QVariant& v)
 // Converts a value to the storage form of a field: null, or QString/int/double/TDateTime/bool.
 QVariant Converte(const TDefCampoMem& def, const QVariant& v)
 {
+    // Most values come from the model's properties already in the field's own form: a row of a
+    // coupon's document is about three hundred of them, so they skip the general conversion.
+    const int tipo = v.metaType().id();
+    if (def.Tipo == TTipoCampoMem::Texto && tipo == QMetaType::QString) {
+        const QString& s = *static_cast<const QString*>(v.constData());
+        if (s.isEmpty())
+            return QVariant();
+        return def.Tamanho > 0 && s.size() > def.Tamanho ? QVariant(s.left(def.Tamanho)) : v;
+    }
+    if ((def.Tipo == TTipoCampoMem::Inteiro && tipo == QMetaType::Int) ||
+        (def.Tipo == TTipoCampoMem::Real && tipo == QMetaType::Double) ||
+        (def.Tipo == TTipoCampoMem::Logico && tipo == QMetaType::Bool))
+        return v;
     if (!v.isValid() || v.isNull())
         return QVariant();
     switch (def.Tipo) {
