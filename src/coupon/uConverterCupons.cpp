@@ -109,6 +109,23 @@ bool TExecCmd::DiaLiberado()
     if (FDiaLiberado >= 0)
         return FDiaLiberado == 1;
     const TReg_011& primeiro = FRuxo->Retorno()->Reg_011.Items(0);
+    const QPair<int, qint64> dia(primeiro.Numero_do_ECF, primeiro.Data.ToDate().toJulianDay());
+    if (FDiasVerificados) {
+        const auto feito = FDiasVerificados->constFind(dia);
+        if (feito != FDiasVerificados->constEnd()) {
+            FDiaLiberado = *feito ? 1 : 0;
+            return *feito;
+        }
+    }
+    const bool liberado = VerificaDia(primeiro);
+    FDiaLiberado = liberado ? 1 : 0;
+    if (FDiasVerificados)
+        FDiasVerificados->insert(dia, liberado);
+    return liberado;
+}
+
+bool TExecCmd::VerificaDia(const TReg_011& primeiro)
+{
     TControladoresCompartilhados& c = C();
     struct TLibera
     {
@@ -122,10 +139,8 @@ bool TExecCmd::DiaLiberado()
     std::unique_ptr<TVEN_ECF_C> reducao = c.VEN_ECF_C->daoECF_C->Busca(
         {QStringLiteral("Numero do ECF"), QStringLiteral("Codigo da Empresa"), QStringLiteral("Data")},
         {primeiro.Numero_do_ECF, Sys_.Codigo_da_Empresa, QVariant::fromValue(primeiro.Data.DatePart())});
-    if (reducao->Codigo_da_Empresa.isEmpty()) {
-        FDiaLiberado = 0;
+    if (reducao->Codigo_da_Empresa.isEmpty())
         return false;
-    }
     if (primeiro.Data.ToDate() == TDateTime::Date().ToDate()) {
         bool ok = false;
         const int cro = reducao->Reinicio_Operacao.trimmed().toInt(&ok);
@@ -135,7 +150,6 @@ bool TExecCmd::DiaLiberado()
                                     .arg(primeiro.Numero_do_ECF));
         Sys_.Numero_do_CRO = FormataTexto(QString::number(cro), 2, u'N');
     }
-    FDiaLiberado = 1;
     return true;
 }
 

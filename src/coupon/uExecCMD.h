@@ -127,6 +127,8 @@ private:
     // and taxes (uCupomItens.cpp), payments and terms (uCupomPagamentos.cpp).
     void PreparaControladores();
     bool DiaLiberado();
+    // The day-closing look-up itself, for the printer and day of the file's first coupon.
+    bool VerificaDia(const TReg_011& primeiro);
     void ConverteCupom(const TReg_011& cupom);
     void PreencheCabecalho(const TReg_011& cupom, TDocumentoCupom& doc);
     void Cliente(const TReg_011& cupom, TDocumentoCupom& doc);
@@ -165,6 +167,10 @@ private:
     QHash<quint64, TIndiceCupom> FIndice;
     // The day check depends only on the file's first coupon, so it is made once per file.
     int FDiaLiberado = -1;  // -1 not checked yet, 0 refused, 1 accepted
+    // The answers of the batch this file belongs to, by printer and day (Julian day number): the
+    // import never writes the day-closing table, so inside the batch's one transaction an answer
+    // cannot change, and the next file of the same day need not look it up again.
+    QHash<QPair<int, qint64>, bool>* FDiasVerificados = nullptr;
     // For the error line of a failure: the coupon being converted, 0 outside the loop.
     int FCupomAtual = 0;
     // CANCELADOS.V as it was before this file was read, so that a rejected file leaves it so.

@@ -111,6 +111,8 @@ void TLoteImportacao::ExecutarJuntos()
     }
 
     if (!falhou && !converter.empty()) {
+        for (TExecCmd* t : converter)
+            t->FDiasVerificados = &FDiasVerificados;
         try {
             const QString erro = TExecCmd::EmTransacao(sessao, [&converter, &falhou] {
                 for (TExecCmd* t : converter) {
@@ -158,6 +160,7 @@ void TLoteImportacao::ExecutarJuntos()
         if (std::find(fora.begin(), fora.end(), t.get()) != fora.end())
             continue;
         t->FLiberaTrava = true;
+        t->FDiasVerificados = nullptr;
         t->Execute();
     }
 }

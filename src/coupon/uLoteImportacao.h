@@ -71,5 +71,6 @@ private:
 
     TDados FDados;
     std::vector<std::unique_ptr<TExecCmd>> FTarefas;
+    QHash<QPair<int, qint64>, bool> FDiasVerificados;
     qint64 FBytes = 0;
 };

@@ -760,6 +760,28 @@ TEST_F(Importacao, LoteComCancelamentoDeCupomDoMesmoLote)
     EXPECT_FALSE(LogTem(QStringLiteral("Erro   :")));
 }
 
+// The day-closing record asked once for the files of one batch and one day, inside its one
+// transaction, where the answer cannot change.
+TEST_F(Importacao, LoteVerificaODiaUmaVez)
+{
+    QStringList nomes;
+    for (int n = 0; n < 3; ++n) {
+        TArquivoCupons a;
+        a << Cupom(101 + n, "10") << Item(101 + n, 1, "000002", "1", "10") << Pagto(101 + n, 1, "10");
+        nomes << QStringLiteral("0000400%1.S01").arg(n + 1);
+        Deposita(nomes.back(), a.Linhas);
+    }
+    int consultas = 0;
+    TSessao::Padrao().SetObservador([&consultas](const TTraducao& t, const TParams&) {
+        consultas += t.Consulta && t.Sql.contains("ECF_C") && !t.Sql.contains("(1=2)");
+    });
+    ImportaLote(nomes);
+    TSessao::Padrao().SetObservador({});
+
+    EXPECT_EQ(Conta("NOTAC"), 3);
+    EXPECT_EQ(consultas, 1);
+}
+
 // One file of a batch that cannot be imported: the batch is undone and its files imported one by
 // one, so that the others go in once and only the faulty one is rejected, with its own line, and
 // the store of cancelled items ends as the files imported one by one leave it.
