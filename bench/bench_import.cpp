@@ -1,6 +1,7 @@
 // tv-bench-import: the coupon import's throughput on a data drive of realistic size, with the
 // floor of the bare engine measured in the same run. See bench/README.md for the figures.
 
+#include "uAlocador.h"
 #include "UModel.h"
 #include "uController.h"
 #include "uCp1252.h"
@@ -512,6 +513,7 @@ int Executa(const TOpcoes& o, const QString& tmp)
 
 int main(int argc, char** argv)
 {
+    AjustaAlocador();
     // The process that drops the server's databases of a run once the run is gone.
     if (argc == 2 && qstrcmp(argv[1], Bench::OpcaoGuarda) == 0)
         return Bench::GuardaPostgres();

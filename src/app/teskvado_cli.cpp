@@ -1,4 +1,5 @@
 // The headless front end: prepares data drives and runs the integrator without a window.
+#include "uAlocador.h"
 #include "UModel.h"
 #include "uBibliot.h"
 #include "uCmdMonitorar.h"
@@ -97,6 +98,7 @@ QString Ajuda()
 
 int main(int argc, char** argv)
 {
+    AjustaAlocador();
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.contains("--version")) {

@@ -1,6 +1,7 @@
 // teskvado [--ini ARQUIVO] [RAIZ-OU-LETRA]: the desktop integrator.
 #include <QProgressBar>  // before uUIDesktop.h, whose inline setter needs the whole type
 
+#include "uAlocador.h"
 #include "uAplicacao.h"
 #include "uBibliot.h"
 #include "uErros.h"
@@ -41,6 +42,7 @@ void Escreve(std::FILE* f, const QString& texto)
 
 int main(int argc, char** argv)
 {
+    AjustaAlocador();
     // Answered before anything graphical starts, so they work on a server too.
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
