@@ -208,7 +208,7 @@ void TExecCmd::PreencheCabecalho(const TReg_011& cupom, TDocumentoCupom& doc)
 
     cab.Data_de_Emissao = cupom.Data;
     cab.Data_de_Saida = cupom.Data;
-    cab.Hora_de_Saida = cupom.Horario_de_inicio.ToTime().toString(QStringLiteral("hh:mm"));
+    cab.Hora_de_Saida = cupom.Horario_de_inicio.HoraMinuto();
 
     cab.Codigo_da_Destinacao = Sys_.Codigo_da_Destinacao;
     cab.Descricao_da_Destinacao = Sys_.Descricao_da_Destinacao;

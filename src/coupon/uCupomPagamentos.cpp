@@ -118,7 +118,7 @@ void TExecCmd::CondicoesPagamento(const TReg_011& cupom, TDocumentoCupom& doc)
     const TDateTime agora = TDateTime::Now();
     cab.Codigo_Usuario = Sys_.Codigo_do_Usuario;
     cab.Data_Inclusao = agora.DatePart();
-    cab.Hora_Inclusao = agora.ToTime().toString(QStringLiteral("hh:mm"));
+    cab.Hora_Inclusao = agora.HoraMinuto();
     cab.Numero_Controle_Dia = Sys_.Numero_Controle_Dia;
     C().VEN_NOTAC->daoNOTAC->Add(cab);
 }

@@ -499,37 +499,50 @@ void TDaoBDE::LigaPropriedade(TParam& param, const TValorPlano& v, const TPropri
 
 void TDaoBDE::LigaCampo(TParam& param, const TValorPlano& v, const TCampoMem& campo)
 {
-    const QVariant valor = campo.Valor();
+    // The kept value is read in place: a staged row is a hundred fields, each copied out of the
+    // record only to be looked at once.
+    QVariant calculado;
+    const QVariant* guardado = campo.Guardado();
+    if (!guardado) {
+        calculado = campo.Valor();
+        guardado = &calculado;
+    }
+    const QVariant& valor = *guardado;
+    // Null is the empty QVariant here: a kept value is never a null pointer, the only other null.
+    const bool nulo = !valor.isValid();
+    const int tipo = nulo ? QMetaType::UnknownType : valor.metaType().id();
     switch (campo.Tipo()) {
     case TTipoCampoMem::Texto: {
-        if (valor.isNull()) {
+        if (nulo) {
             param.SetNull(TFieldType::ftString);
             break;
         }
         // A text field holds a QString: taken as it is, without a conversion to copy it.
-        const QString s = valor.typeId() == QMetaType::QString ? *static_cast<const QString*>(valor.constData())
-                                                               : valor.toString();
+        const QString s = tipo == QMetaType::QString ? *static_cast<const QString*>(valor.constData())
+                                                     : valor.toString();
         if (s.isEmpty())
             param.SetNull(TFieldType::ftString);
         else
             param.SetAsString(MaiusculasAZ(s));
         break;
     }
-    case TTipoCampoMem::Inteiro:
-        if (valor.isNull() || valor.toInt() == 0)
+    case TTipoCampoMem::Inteiro: {
+        const int i = nulo ? 0 : tipo == QMetaType::Int ? *static_cast<const int*>(valor.constData()) : valor.toInt();
+        if (i == 0)
             param.SetNull(TFieldType::ftSmallint);
         else
-            param.SetAsSmallInt(valor.toInt());
+            param.SetAsSmallInt(i);
         break;
+    }
     case TTipoCampoMem::Real:
-        if (valor.isNull()) {
+        if (nulo) {
             if (v.NuloQuandoZero)
                 param.SetNull(TFieldType::ftFloat);
             else
                 param.SetAsFloat(0);
         } else {
-            const double d = valor.typeId() == QMetaType::Double ? *static_cast<const double*>(valor.constData())
-                                                                 : valor.toDouble();
+            const double d = tipo == QMetaType::Double ? *static_cast<const double*>(valor.constData())
+                                                       : valor.toDouble();
             if (d == 0)
                 param.SetNull(TFieldType::ftFloat);
             else
@@ -537,7 +550,7 @@ void TDaoBDE::LigaCampo(TParam& param, const TValorPlano& v, const TCampoMem& ca
         }
         break;
     case TTipoCampoMem::Data: {
-        const TDateTime d = valor.isNull() ? TDateTime() : valor.value<TDateTime>();
+        const TDateTime d = nulo ? TDateTime() : valor.value<TDateTime>();
         if (d.Valor() <= 0)
             param.SetNull(TFieldType::ftDateTime);
         else
@@ -1034,6 +1047,22 @@ int TDaoBDE::NextNum(const QString& FieldName)
 
 // --- Staging table -------------------------------------------------------------------------
 
+namespace {
+
+// The staging field type that holds a property's type as it is, with no conversion between.
+TTipoCampoMem CampoDoTipo(TTipoPropriedade tipo)
+{
+    switch (tipo) {
+    case TTipoPropriedade::String: return TTipoCampoMem::Texto;
+    case TTipoPropriedade::Currency: return TTipoCampoMem::Real;
+    case TTipoPropriedade::TDateTime: return TTipoCampoMem::Data;
+    case TTipoPropriedade::Integer: return TTipoCampoMem::Inteiro;
+    }
+    return TTipoCampoMem::Texto;
+}
+
+}  // namespace
+
 void TDaoBDE::Add(const TClasseBase& Obj)
 {
     const TClasseModel& classe = Obj.Classe();
@@ -1041,7 +1070,8 @@ void TDaoBDE::Add(const TClasseBase& Obj)
         FCamposAdd.clear();
         for (const TPropriedade& p : classe.Propriedades()) {
             const TCampoMem* campo = cdsTabela->FindField(p.Nome());
-            FCamposAdd.push_back(campo ? campo->Indice() : -1);
+            FCamposAdd.push_back({campo ? campo->Indice() : -1,
+                                  campo && !campo->Lookup() && campo->Tipo() == CampoDoTipo(p.Tipo())});
         }
         FClasseAdd = &classe;
         FVersaoAdd = cdsTabela->VersaoCampos();
@@ -1050,9 +1080,19 @@ void TDaoBDE::Add(const TClasseBase& Obj)
     const std::vector<TPropriedade>& propriedades = classe.Propriedades();
     for (size_t i = 0; i < propriedades.size(); ++i) {
         const TPropriedade& p = propriedades[i];
-        TCampoMem& campo = FCamposAdd[i] < 0 ? cdsTabela->FieldByName(p.Nome())  // raises, naming it
-                                             : cdsTabela->Fields(FCamposAdd[i]);
-        campo.SetValor(p.Ler(Obj));
+        const TCampoAdd& destino = FCamposAdd[i];
+        TCampoMem& campo = destino.Indice < 0 ? cdsTabela->FieldByName(p.Nome())  // raises, naming it
+                                              : cdsTabela->Fields(destino.Indice);
+        if (!destino.MesmoTipo) {
+            campo.SetValor(p.Ler(Obj));
+            continue;
+        }
+        switch (p.Tipo()) {
+        case TTipoPropriedade::String: campo.SetTexto(p.Texto(Obj)); break;
+        case TTipoPropriedade::Currency: campo.SetReal(p.Valor(Obj).ToDouble()); break;
+        case TTipoPropriedade::TDateTime: campo.SetData(p.Data(Obj)); break;
+        case TTipoPropriedade::Integer: campo.SetInteiro(p.Inteiro(Obj)); break;
+        }
     }
     cdsTabela->Post();
 }

@@ -240,9 +240,14 @@ private:
     quint64 FVersaoCarregada = 0;
     // Add: staging field of each property of the class last added, for the staging shape it was
     // worked out for.
+    struct TCampoAdd
+    {
+        int Indice;      // -1: no field of the property's name
+        bool MesmoTipo;  // the field keeps the property's type as it is
+    };
     const TClasseModel* FClasseAdd = nullptr;
     int FVersaoAdd = -1;
-    std::vector<int> FCamposAdd;
+    std::vector<TCampoAdd> FCamposAdd;
     std::unique_ptr<TQuery> FQueryAuxiliar;
     QStringList FSqlAuxiliar;
     std::vector<std::unique_ptr<TComandoDao>> FComandos;

@@ -286,13 +286,53 @@ bool TCampoMem::AsBoolean() const
     return Converte(NovaDef(FDef.Nome, TTipoCampoMem::Logico), v).toBool();
 }
 
-void TCampoMem::SetValor(const QVariant& valor)
+QVariant& TCampoMem::Destino()
 {
     if (FTabela->FEstado != TMemTable::TEstado::Editando && FTabela->FEstado != TMemTable::TEstado::Inserindo)
         throw EDatabaseError(QStringLiteral("Tabela não está em edição ou inclusão: campo %1").arg(FDef.Nome));
     if (FSlot < 0)
         throw EDatabaseError(QStringLiteral("O campo %1 é de consulta e não recebe valores").arg(FDef.Nome));
-    FTabela->FBuffer[size_t(FSlot)] = Converte(FDef, valor);
+    return FTabela->FBuffer[size_t(FSlot)];
+}
+
+void TCampoMem::SetValor(const QVariant& valor)
+{
+    QVariant& destino = Destino();
+    destino = Converte(FDef, valor);
+}
+
+void TCampoMem::SetTexto(const QString& valor)
+{
+    if (FDef.Tipo != TTipoCampoMem::Texto)
+        return SetValor(QVariant(valor));
+    QVariant& destino = Destino();
+    if (valor.isEmpty())
+        destino = QVariant();
+    else if (FDef.Tamanho > 0 && valor.size() > FDef.Tamanho)
+        destino = QVariant(valor.left(FDef.Tamanho));
+    else
+        destino = QVariant(valor);
+}
+
+void TCampoMem::SetReal(double valor)
+{
+    if (FDef.Tipo != TTipoCampoMem::Real)
+        return SetValor(QVariant(valor));
+    Destino() = QVariant(valor);
+}
+
+void TCampoMem::SetInteiro(int valor)
+{
+    if (FDef.Tipo != TTipoCampoMem::Inteiro)
+        return SetValor(QVariant(valor));
+    Destino() = QVariant(valor);
+}
+
+void TCampoMem::SetData(TDateTime valor)
+{
+    if (FDef.Tipo != TTipoCampoMem::Data)
+        return SetValor(QVariant::fromValue(valor));
+    Destino() = QVariant::fromValue(valor.DatePart());
 }
 
 // --- TMemTable ------------------------------------------------------------------------------
@@ -609,15 +649,6 @@ void TMemTable::SetRecNo(int recNo)
         throw EListError(QStringLiteral("Registro %1 fora dos limites").arg(recNo));
     FAtual = recNo - 1;
     FEof = FBof = false;
-}
-
-const TMemTable::TRegistro* TMemTable::RegistroAtual() const
-{
-    if (FEstado == TEstado::Editando || FEstado == TEstado::Inserindo)
-        return &FBuffer;
-    if (FEstado == TEstado::Inativo || FAtual < 0 || FAtual >= int(FOrdem.size()))
-        return nullptr;
-    return &FRegistros[size_t(FOrdem[size_t(FAtual)])];
 }
 
 QVariant TMemTable::LeValor(const TCampoMem& campo, const TRegistro* registro) const

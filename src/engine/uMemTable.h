@@ -70,8 +70,22 @@ public:
     void SetAsBoolean(bool valor) { SetValor(QVariant(valor)); }
     void Clear() { SetValor(QVariant()); }
 
+    // The same as SetValor for a value already in the field's own type, without the general
+    // conversion: a staged document row is a hundred of these, the import writes thousands. A
+    // field of another type takes the value through SetValor.
+    void SetTexto(const QString& valor);
+    void SetReal(double valor);
+    void SetInteiro(int valor);
+    void SetData(TDateTime valor);
+
+    // The value the current record keeps for this field, without a copy: a null QVariant or the
+    // field's own type. Nullptr where there is nothing kept to lend (a lookup field, whose value
+    // is worked out on reading, or no current record); Valor() answers for those.
+    inline const QVariant* Guardado() const;
+
 private:
     friend class TMemTable;
+    QVariant& Destino();
     TCampoMem(TMemTable* tabela, TDefCampoMem def, int indice, int slot)
         : FTabela(tabela), FDef(std::move(def)), FIndice(indice), FSlot(slot) {}
 
@@ -184,7 +198,7 @@ private:
     void ExigeAtivo() const;
     void PostSeEditando();
     void AjustaLimites();
-    const TRegistro* RegistroAtual() const;
+    inline const TRegistro* RegistroAtual() const;
     QVariant ValorLookup(const TCampoMem& campo, const TRegistro* registro) const;
     QVariant LeValor(const TCampoMem& campo, const TRegistro* registro) const;
     std::vector<TCampoMem*> CamposDe(const QString& nomes) const;
@@ -209,6 +223,23 @@ private:
     int FDesabilitado = 0;
     bool FPendente = false;
 };
+
+const TMemTable::TRegistro* TMemTable::RegistroAtual() const
+{
+    if (FEstado == TEstado::Editando || FEstado == TEstado::Inserindo)
+        return &FBuffer;
+    if (FEstado == TEstado::Inativo || FAtual < 0 || FAtual >= int(FOrdem.size()))
+        return nullptr;
+    return &FRegistros[size_t(FOrdem[size_t(FAtual)])];
+}
+
+const QVariant* TCampoMem::Guardado() const
+{
+    if (FSlot < 0)
+        return nullptr;
+    const TMemTable::TRegistro* registro = FTabela->RegistroAtual();
+    return registro ? &(*registro)[size_t(FSlot)] : nullptr;
+}
 
 // The order an index walks values of a field type in: nulls first, texts case-sensitive.
 int ComparaValoresMem(TTipoCampoMem tipo, const QVariant& a, const QVariant& b);

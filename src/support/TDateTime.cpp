@@ -83,6 +83,16 @@ TDateTime TDateTime::DatePart() const { return TDateTime(std::trunc(FValor)); }
 
 TDateTime TDateTime::TimePart() const { return TDateTime(std::fabs(FValor - std::trunc(FValor))); }
 
+QString TDateTime::HoraMinuto() const
+{
+    // Written by hand: QTime::toString goes through the locale's general formatter, a noticeable
+    // cost for two numbers written on every document of an import.
+    const QTime t = ToTime();
+    const char16_t texto[5] = {char16_t(u'0' + t.hour() / 10), char16_t(u'0' + t.hour() % 10), u':',
+                               char16_t(u'0' + t.minute() / 10), char16_t(u'0' + t.minute() % 10)};
+    return QString(reinterpret_cast<const QChar*>(texto), 5);
+}
+
 QString TDateTime::ToString() const
 {
     if (IsEmpty())

@@ -35,6 +35,8 @@ public:
 
     // "dd/mm/yyyy", and "dd/mm/yyyy hh:nn:ss" when a time is present; empty for 0.
     QString ToString() const;
+    // "hh:mm" of the time of day, as the ERP's documents keep their hours.
+    QString HoraMinuto() const;
 
     constexpr TDateTime operator+(double dias) const { return TDateTime(FValor + dias); }
     constexpr TDateTime operator-(double dias) const { return TDateTime(FValor - dias); }

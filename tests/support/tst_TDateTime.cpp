@@ -54,6 +54,20 @@ TEST(TDateTime, HoraDoDia)
     EXPECT_EQ(antes.ToDateTime(), QDateTime(QDate(1899, 12, 29), QTime(6, 0)));
 }
 
+TEST(TDateTime, HoraMinutoComoOFormatoDoQt)
+{
+    // The hand-written "hh:mm" must say what QTime's formatter says, to the minute and at the
+    // day's edges: no date, a time just short of midnight, one before the epoch.
+    const double valores[] = {0, 0.5, 45352.75, 45352.9999999999, 45352.999988, -1.25, 1.0 / 1440 * 61,
+                              45352 + 13.0 / 24 + 7.0 / 1440 + 59.6 / 86400};
+    for (double v : valores)
+        EXPECT_EQ(TDateTime(v).HoraMinuto(), TDateTime(v).ToTime().toString(QStringLiteral("hh:mm"))) << v;
+    for (int m = 0; m < 1440; m += 13) {
+        const TDateTime t = TDateTime::Encode(2024, 3, 1, m / 60, m % 60, 59);
+        ASSERT_EQ(t.HoraMinuto(), t.ToTime().toString(QStringLiteral("hh:mm"))) << m;
+    }
+}
+
 TEST(TDateTime, RelogioDeTeste)
 {
     TDateTime::RelogioDeTeste([] { return QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)); });
