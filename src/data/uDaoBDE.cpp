@@ -458,7 +458,7 @@ void TDaoBDE::LigaPropriedade(TParam& param, const TValorPlano& v, const TPropri
 {
     switch (v.Ligacao) {
     case TLigacao::Texto: {
-        const QString& s = p.Texto(obj);
+        const QString& s = p.Texto(obj, TPropriedade::TDaClasse{});
         if (s.isEmpty())
             param.SetNull(TFieldType::ftString);
         else
@@ -466,7 +466,7 @@ void TDaoBDE::LigaPropriedade(TParam& param, const TValorPlano& v, const TPropri
         break;
     }
     case TLigacao::DataHora: {
-        const TDateTime d = p.Data(obj);
+        const TDateTime d = p.Data(obj, TPropriedade::TDaClasse{});
         if (d.Valor() > 0)
             param.SetAsDateTime(d);
         else
@@ -474,7 +474,7 @@ void TDaoBDE::LigaPropriedade(TParam& param, const TValorPlano& v, const TPropri
         break;
     }
     case TLigacao::Real: {
-        const Currency c = p.Valor(obj);
+        const Currency c = p.Valor(obj, TPropriedade::TDaClasse{});
         if (!c.IsZero())
             param.SetAsFloat(c.ToDouble());
         else if (v.NuloQuandoZero)
@@ -484,7 +484,7 @@ void TDaoBDE::LigaPropriedade(TParam& param, const TValorPlano& v, const TPropri
         break;
     }
     case TLigacao::Inteiro: {
-        const int i = p.Inteiro(obj);
+        const int i = p.Inteiro(obj, TPropriedade::TDaClasse{});
         if (i != 0)
             param.SetAsSmallInt(i);
         else
@@ -789,7 +789,7 @@ bool TDaoBDE::Inserir(const TClasseBase& Obj)
         TParams& params = Query->Params();
         const TClasseModel& classe = Obj.Classe();
         for (const TValorPlano& v : plano.Valores)
-            LigaPropriedade(params[v.IndiceParametro], v, classe.Propriedade(v.Propriedade), Obj);
+            LigaPropriedade(params[v.IndiceParametro], v, classe.Propriedades()[size_t(v.Propriedade)], Obj);
     } catch (...) {
         // What was built still runs once, so its failure is logged like any other, then the
         // building error goes on to the caller.
@@ -834,7 +834,7 @@ bool TDaoBDE::Atualizar(const TClasseBase& Obj, const QStringList& Campos, const
     TParams& params = Query->Params();
     const TClasseModel& classe = Obj.Classe();
     for (const TValorPlano& v : plano.Valores)
-        LigaPropriedade(params[v.IndiceParametro], v, classe.Propriedade(v.Propriedade), Obj);
+        LigaPropriedade(params[v.IndiceParametro], v, classe.Propriedades()[size_t(v.Propriedade)], Obj);
     return ExecutaQuery();
 }
 
@@ -883,7 +883,7 @@ std::unique_ptr<TClasseBase> TDaoBDE::BuscaValor(const QStringList& Campos, cons
             for (const QString& p : plano.Faltantes)
                 LogaDiferenca(p);
             for (TValorPlano& v : plano.Valores) {
-                const TPropriedade& p = classe.Propriedade(v.Propriedade);
+                const TPropriedade& p = classe.Propriedades()[size_t(v.Propriedade)];
                 const TColuna& c = FColunas[size_t(v.Coluna)];
                 // Field positions of "T.*" follow the table, so they are looked up once per plan
                 // and then only confirmed: the name found last time is still the very same text
@@ -903,7 +903,7 @@ std::unique_ptr<TClasseBase> TDaoBDE::BuscaValor(const QStringList& Campos, cons
                 switch (p.Tipo()) {
                 case TTipoPropriedade::String:
                     if (c.Tipo == 'S') {
-                        p.Texto(*obj) = bruto.typeId() == QMetaType::QString
+                        p.Texto(*obj, TPropriedade::TDaClasse{}) = bruto.typeId() == QMetaType::QString
                                             ? *static_cast<const QString*>(bruto.constData())
                                             : Query->AsString(campo);
                         continue;
@@ -911,7 +911,7 @@ std::unique_ptr<TClasseBase> TDaoBDE::BuscaValor(const QStringList& Campos, cons
                     break;
                 case TTipoPropriedade::Currency:
                     if (c.Tipo == 'F') {
-                        p.Valor(*obj) = MoedaDoBanco(bruto.typeId() == QMetaType::Double
+                        p.Valor(*obj, TPropriedade::TDaClasse{}) = MoedaDoBanco(bruto.typeId() == QMetaType::Double
                                                          ? *static_cast<const double*>(bruto.constData())
                                                          : Query->AsFloat(campo));
                         continue;
@@ -919,13 +919,13 @@ std::unique_ptr<TClasseBase> TDaoBDE::BuscaValor(const QStringList& Campos, cons
                     break;
                 case TTipoPropriedade::TDateTime:
                     if (c.Tipo == 'D') {
-                        p.Data(*obj) = Query->AsDateTime(campo);
+                        p.Data(*obj, TPropriedade::TDaClasse{}) = Query->AsDateTime(campo);
                         continue;
                     }
                     break;
                 case TTipoPropriedade::Integer:
                     if (c.Tipo == 'I') {
-                        p.Inteiro(*obj) = Query->AsInteger(campo);
+                        p.Inteiro(*obj, TPropriedade::TDaClasse{}) = Query->AsInteger(campo);
                         continue;
                     }
                     break;
@@ -1088,10 +1088,10 @@ void TDaoBDE::Add(const TClasseBase& Obj)
             continue;
         }
         switch (p.Tipo()) {
-        case TTipoPropriedade::String: campo.SetTexto(p.Texto(Obj)); break;
-        case TTipoPropriedade::Currency: campo.SetReal(p.Valor(Obj).ToDouble()); break;
-        case TTipoPropriedade::TDateTime: campo.SetData(p.Data(Obj)); break;
-        case TTipoPropriedade::Integer: campo.SetInteiro(p.Inteiro(Obj)); break;
+        case TTipoPropriedade::String: campo.SetTexto(p.Texto(Obj, TPropriedade::TDaClasse{})); break;
+        case TTipoPropriedade::Currency: campo.SetReal(p.Valor(Obj, TPropriedade::TDaClasse{}).ToDouble()); break;
+        case TTipoPropriedade::TDateTime: campo.SetData(p.Data(Obj, TPropriedade::TDaClasse{})); break;
+        case TTipoPropriedade::Integer: campo.SetInteiro(p.Inteiro(Obj, TPropriedade::TDaClasse{})); break;
         }
     }
     cdsTabela->Post();

@@ -11,6 +11,8 @@
 #include <sqlite3.h>
 
 #include <cctype>
+#include <cstring>
+#include <string>
 
 // The embedded backend: one database file per ERP folder, "<folder>/<FOLDER>.db", every one
 // ATTACHed to a single connection under its alias's name, so that one transaction can span
@@ -235,7 +237,20 @@ private:
         case SQLITE_FLOAT: return QVariant(sqlite3_column_double(FStmt, c));
         case SQLITE_TEXT: {
             const char* t = reinterpret_cast<const char*>(sqlite3_column_text(FStmt, c));
-            return QVariant(QString::fromUtf8(t, sqlite3_column_bytes(FStmt, c)));
+            const int n = sqlite3_column_bytes(FStmt, c);
+            if (n > MaxTextoLembrado)
+                return QVariant(QString::fromUtf8(t, n));
+            // A look-up answers the same texts over and over (a unit, a tax code, the same
+            // customer's row): the column's last text is shared instead of decoded and allocated
+            // again.
+            if (FUltimos.size() <= size_t(c))
+                FUltimos.resize(size_t(c) + 1);
+            TTextoLembrado& u = FUltimos[size_t(c)];
+            if (u.Bytes.size() != size_t(n) || std::memcmp(u.Bytes.data(), t, size_t(n)) != 0) {
+                u.Bytes.assign(t, size_t(n));
+                u.Texto = QString::fromUtf8(t, n);
+            }
+            return QVariant(u.Texto);
         }
         case SQLITE_BLOB: {
             const char* b = static_cast<const char*>(sqlite3_column_blob(FStmt, c));
@@ -255,6 +270,15 @@ private:
     std::vector<TDefCampo> FCampos;
     bool FInferidos = false;
     std::vector<QByteArray> FTextos;  // the texts bound, per parameter
+    // Per result column, the last text read and its bytes as stored. Longer texts are not kept,
+    // so a statement held in the session's cache never holds much.
+    static constexpr int MaxTextoLembrado = 256;
+    struct TTextoLembrado
+    {
+        std::string Bytes;
+        QString Texto;
+    };
+    std::vector<TTextoLembrado> FUltimos;
 };
 
 // Once per process, before the library starts: its allocation statistics, which nothing here

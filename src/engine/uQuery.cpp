@@ -127,15 +127,15 @@ TCampo TQuery::FieldByName(const QString& nome) const
     return TCampo(this, i);
 }
 
-const QVariant& TQuery::Bruto(int i) const
+void TQuery::CampoInexistente(int i)
+{
+    throw EFieldNotFound(QStringLiteral("Campo inexistente: %1").arg(i));
+}
+
+const QVariant& TQuery::Nulo()
 {
     static const QVariant nulo;
-    const int n = FieldCount();
-    if (i < 0 || i >= n)
-        throw EFieldNotFound(QStringLiteral("Campo inexistente: %1").arg(i));
-    if (!FAtivo || FLinha >= RecordCount())
-        return nulo;
-    return FResultado.Valores[size_t(FLinha) * size_t(n) + size_t(i)];
+    return nulo;
 }
 
 QVariant TQuery::Value(int i) const

@@ -167,7 +167,18 @@ public:
     QString Text() const { return FLinhas.Text(); }
 
 private:
-    const QVariant& Bruto(int i) const;
+    // Inline: a look-up copies up to a hundred fields of its row through here.
+    const QVariant& Bruto(int i) const
+    {
+        const size_t n = FResultado.Campos.size();
+        if (size_t(i) >= n)
+            CampoInexistente(i);
+        if (!FAtivo || FLinha >= RecordCount())
+            return Nulo();
+        return FResultado.Valores[size_t(FLinha) * n + size_t(i)];
+    }
+    [[noreturn]] static void CampoInexistente(int i);
+    static const QVariant& Nulo();
     TComandoSessao& Entrada();
     int Executa(TResultado* resultado);
 

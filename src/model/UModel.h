@@ -116,6 +116,28 @@ public:
     int& Inteiro(TClasseBase& objeto) const;
     int Inteiro(const TClasseBase& objeto) const;
 
+    // The same without the class check, for code that took this property from the object's own
+    // class (`objeto.Classe().Propriedades()`): the check is a virtual call per property, and the
+    // persistence makes hundreds of thousands of them. The type is still checked.
+    struct TDaClasse {};
+    QString& Texto(TClasseBase& objeto, TDaClasse) const { return objeto.*std::get<QString TClasseBase::*>(FMembro); }
+    const QString& Texto(const TClasseBase& objeto, TDaClasse) const
+    {
+        return objeto.*std::get<QString TClasseBase::*>(FMembro);
+    }
+    Currency& Valor(TClasseBase& objeto, TDaClasse) const { return objeto.*std::get<Currency TClasseBase::*>(FMembro); }
+    Currency Valor(const TClasseBase& objeto, TDaClasse) const
+    {
+        return objeto.*std::get<Currency TClasseBase::*>(FMembro);
+    }
+    TDateTime& Data(TClasseBase& objeto, TDaClasse) const { return objeto.*std::get<TDateTime TClasseBase::*>(FMembro); }
+    TDateTime Data(const TClasseBase& objeto, TDaClasse) const
+    {
+        return objeto.*std::get<TDateTime TClasseBase::*>(FMembro);
+    }
+    int& Inteiro(TClasseBase& objeto, TDaClasse) const { return objeto.*std::get<int TClasseBase::*>(FMembro); }
+    int Inteiro(const TClasseBase& objeto, TDaClasse) const { return objeto.*std::get<int TClasseBase::*>(FMembro); }
+
 private:
     friend class TClasseModel;
     using TMembro = std::variant<QString TClasseBase::*, Currency TClasseBase::*, TDateTime TClasseBase::*,
