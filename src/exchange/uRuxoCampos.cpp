@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QTime>
 
+#include <array>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -261,6 +262,21 @@ bool SoLatin1(QByteArrayView bytes)
     return true;
 }
 
+// The one-character fields (flags, tax codes) of every line would each cost an allocation;
+// these are shared instead, as any copy of a text is.
+const QString& UmCaractere(char byte)
+{
+    static const std::array<QString, 256> textos = [] {
+        std::array<QString, 256> t;
+        for (int b = 0; b < 256; ++b) {
+            const char c = char(b);
+            t[size_t(b)] = DecodificaCp1252(QByteArrayView(&c, 1));
+        }
+        return t;
+    }();
+    return textos[static_cast<unsigned char>(byte)];
+}
+
 // Two digits of `valor` (0..99) at `d`.
 void DoisDigitos(char* d, int valor)
 {
@@ -318,6 +334,8 @@ QString LerX(QByteArrayView campo)
         --fim;
     if (fim == 0)
         return QStringView(u"", 0).toString();
+    if (fim == 1)
+        return UmCaractere(d[0]);
     const QByteArrayView texto(d, fim);
     // Windows-1252 is Latin-1 but for 0x80..0x9F, which Ruxo's texts hardly ever hold; without
     // them Qt's own vectorised Latin-1 conversion gives the same characters.
