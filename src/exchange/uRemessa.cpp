@@ -6,30 +6,31 @@
 
 TRemessa::TRemessa(TRuxo* AOwner) : TArquivo(AOwner, QStringLiteral("REM")) {}
 
-QString TRemessa::Gerar_Reg_001() const { return Ruxo::GerarLinha(Reg_001); }
-QString TRemessa::Gerar_Reg_020(const TReg_020& Item) const { return Ruxo::GerarLinha(Item); }
-QString TRemessa::Gerar_Reg_035(const TReg_035& Item) const { return Ruxo::GerarLinha(Item); }
-
 QByteArray TRemessa::Conteudo(TTpRemessa TipoRemessa) const
 {
-    // Each line is encoded as soon as it is made: the stock shipment of a large coupon file has a
-    // line per item sold, and keeping them all as texts first cost several times the file's size.
+    // Each line goes straight into the file's bytes: the stock shipment of a large coupon file has
+    // a line per item sold, and keeping them all as texts first cost several times the file's
+    // size.
+    qsizetype tamanho = TReg_001::Tamanho + TReg_099::Tamanho + 4;
+    if (TipoRemessa == rm020)
+        tamanho += Reg_020.Count() * qsizetype(TReg_020::Tamanho + 2);
+    else if (TipoRemessa == rm035)
+        tamanho += Reg_035.Count() * qsizetype(TReg_035::Tamanho + 2);
     QByteArray bytes;
-    const auto poe = [&bytes](const QString& linha) {
-        bytes += CodificaCp1252(linha);
+    bytes.reserve(tamanho);
+    const auto poe = [&bytes](const auto& registro) {
+        Ruxo::GravarLinha(registro, bytes);
         bytes += "\r\n";
     };
-    poe(Gerar_Reg_001());
+    poe(Reg_001);
     if (TipoRemessa == rm020) {
-        bytes.reserve((Reg_020.Count() + 2) * (TReg_020::Tamanho + 2));
         for (const TReg_020& item : Reg_020)
-            poe(Gerar_Reg_020(item));
+            poe(item);
     } else if (TipoRemessa == rm035) {
-        bytes.reserve((Reg_035.Count() + 2) * (TReg_035::Tamanho + 2));
         for (const TReg_035& item : Reg_035)
-            poe(Gerar_Reg_035(item));
+            poe(item);
     }
-    poe(Gerar_Reg_099());
+    poe(Reg_099);
     return bytes;
 }
 

@@ -28,9 +28,4 @@ public:
     // The bytes Gerar writes, without writing them.
     QByteArray Conteudo(TTpRemessa TipoRemessa) const;
     void Nome_Arquivo(QString& Nome) override;
-
-private:
-    QString Gerar_Reg_001() const;
-    QString Gerar_Reg_020(const TReg_020& Item) const;
-    QString Gerar_Reg_035(const TReg_035& Item) const;
 };

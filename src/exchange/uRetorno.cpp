@@ -10,6 +10,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 QString CodigoSolicitacao(TTpSolicitacao tipo)
 {
@@ -26,24 +28,25 @@ QString TRetorno::ArquivoCancelados() const { return DirBase() + QStringLiteral(
 
 namespace {
 
-// The record number in the first three characters of a line, as a whole number.
-bool TipoDaLinha(QStringView linha, int& tipo)
+// The record number in the first three characters of a line, as a whole number. Only ASCII
+// counts here, which is the same byte in Windows-1252, so the line's bytes serve as they are.
+bool TipoDaLinha(QByteArrayView linha, int& tipo)
 {
-    QStringView t = linha.left(3);
-    while (!t.isEmpty() && t.front() == u' ')
-        t = t.mid(1);
+    QByteArrayView t = linha.first(qMin<qsizetype>(3, linha.size()));
+    while (!t.isEmpty() && t.front() == ' ')
+        t = t.sliced(1);
     bool negativo = false;
-    if (!t.isEmpty() && (t.front() == u'-' || t.front() == u'+')) {
-        negativo = t.front() == u'-';
-        t = t.mid(1);
+    if (!t.isEmpty() && (t.front() == '-' || t.front() == '+')) {
+        negativo = t.front() == '-';
+        t = t.sliced(1);
     }
     if (t.isEmpty())
         return false;
     tipo = 0;
-    for (QChar c : t) {
-        if (c < u'0' || c > u'9')
+    for (char c : t) {
+        if (c < '0' || c > '9')
             return false;
-        tipo = tipo * 10 + (c.unicode() - u'0');
+        tipo = tipo * 10 + (c - '0');
     }
     if (negativo)
         tipo = -tipo;
@@ -51,9 +54,10 @@ bool TipoDaLinha(QStringView linha, int& tipo)
 }
 
 // The lines of a file as LerArquivoCp1252 splits them (CR LF, lone CR or lone LF; a final line
-// end adds no empty line), read a block at a time and decoded one line at a time. A coupon file
-// of a busy day runs to hundreds of megabytes; read whole, its bytes, its text and its lines
-// were in memory together, beside the records made of them.
+// end adds no empty line), read a block at a time. A coupon file of a busy day runs to hundreds
+// of megabytes; read whole, its bytes, its text and its lines were in memory together, beside the
+// records made of them. A line is handed out as the file's bytes, in place in the block when it
+// lies there whole, so no line is copied or decoded: the reader decodes only the texts it keeps.
 class TLeitorLinhas
 {
 public:
@@ -64,15 +68,16 @@ public:
         FBloco.resize(TamanhoBloco);
     }
 
-    // The next line, without its end; false after the last one.
-    bool Proxima(QString& linha)
+    // The next line, without its end; false after the last one. The bytes stay valid until the
+    // next call.
+    bool Proxima(QByteArrayView& linha)
     {
-        FLinha.clear();
+        FResto.clear();
         for (;;) {
             if (FPos == FTamanho && !Enche()) {
-                if (FLinha.isEmpty())
+                if (FResto.empty())
                     return false;
-                linha = DecodificaCp1252(FLinha);
+                linha = QByteArrayView(FResto.data(), qsizetype(FResto.size()));
                 return true;
             }
             const char* d = FBloco.constData();
@@ -83,17 +88,20 @@ public:
                     continue;
                 }
             }
-            qsizetype fim = FPos;
-            while (fim < FTamanho && d[fim] != '\r' && d[fim] != '\n')
-                ++fim;
-            FLinha.append(d + FPos, fim - FPos);
+            const qsizetype fim = FimDaLinha();
             if (fim == FTamanho) {
+                FResto.append(d + FPos, size_t(fim - FPos));
                 FPos = fim;
                 continue;
             }
             FDepoisCR = d[fim] == '\r';
+            if (FResto.empty()) {
+                linha = QByteArrayView(d + FPos, fim - FPos);
+            } else {
+                FResto.append(d + FPos, size_t(fim - FPos));
+                linha = QByteArrayView(FResto.data(), qsizetype(FResto.size()));
+            }
             FPos = fim + 1;
-            linha = DecodificaCp1252(FLinha);
             return true;
         }
     }
@@ -114,7 +122,27 @@ private:
             throw Falha();
         FPos = 0;
         FTamanho = qsizetype(lidos);
+        FProximoCR = FProximoLF = -1;
         return FTamanho > 0;
+    }
+
+    // The first CR or LF from FPos on, or FTamanho. Each is looked for with memchr and kept until
+    // passed, so a block of lone CRs (or lone LFs) is not searched to its end for the other at
+    // every line.
+    qsizetype FimDaLinha()
+    {
+        FProximoCR = Proximo('\r', FProximoCR);
+        FProximoLF = Proximo('\n', FProximoLF);
+        return qMin(FProximoCR, FProximoLF);
+    }
+
+    qsizetype Proximo(char c, qsizetype guardado) const
+    {
+        if (guardado >= FPos)
+            return guardado;
+        const char* inicio = FBloco.constData() + FPos;
+        const void* achado = std::memchr(inicio, c, size_t(FTamanho - FPos));
+        return achado ? FPos + (static_cast<const char*>(achado) - inicio) : FTamanho;
     }
 
     QFile FArquivo;
@@ -122,7 +150,9 @@ private:
     QByteArray FBloco;
     qsizetype FPos = 0;
     qsizetype FTamanho = 0;
-    QByteArray FLinha;
+    qsizetype FProximoCR = -1;  // in the block, or FTamanho for none
+    qsizetype FProximoLF = -1;
+    std::string FResto;  // a line begun in an earlier block; its room is kept for the next one
     bool FDepoisCR = false;  // a CR ended the last line; an LF right after it belongs to that end
 };
 
@@ -136,12 +166,12 @@ void TRetorno::Ler(const QString& Arquivo)
     FEmLeitura = true;
     FCancelados = TCancelados();
     try {
-        QString linha;
+        QByteArrayView linha;
         for (qsizetype i = 0; leitor.Proxima(linha); ++i) {
             int tipo = 0;
             if (!TipoDaLinha(linha, tipo))
                 throw EConvertError(QStringLiteral("'%1' não é um tipo de registro válido (arquivo %2, linha %3)")
-                                        .arg(linha.left(3), nome)
+                                        .arg(DecodificaCp1252(linha.first(qMin<qsizetype>(3, linha.size()))), nome)
                                         .arg(i + 1));
             switch (tipo) {
             case 1:
@@ -191,13 +221,13 @@ void TRetorno::Ler(const QString& Arquivo)
     GravaCancelados();
 }
 
-void TRetorno::Ler_Reg_001(QStringView Linha) { Ruxo::LerLinha(Linha, Reg_001); }
-void TRetorno::Ler_Reg_011(QStringView Linha) { Ruxo::LerLinha(Linha, Reg_011.Add()); }
-void TRetorno::Ler_Reg_013(QStringView Linha) { Ruxo::LerLinha(Linha, Reg_013.Add()); }
-void TRetorno::Ler_Reg_018(QStringView Linha) { Ruxo::LerLinha(Linha, Reg_018.Add()); }
-void TRetorno::Ler_Reg_099(QStringView Linha) { Ruxo::LerLinha(Linha, Reg_099); }
+void TRetorno::Ler_Reg_001(QByteArrayView Linha) { Ruxo::LerLinha(Linha, Reg_001); }
+void TRetorno::Ler_Reg_011(QByteArrayView Linha) { Ruxo::LerLinha(Linha, Reg_011.Add()); }
+void TRetorno::Ler_Reg_013(QByteArrayView Linha) { Ruxo::LerLinha(Linha, Reg_013.Add()); }
+void TRetorno::Ler_Reg_018(QByteArrayView Linha) { Ruxo::LerLinha(Linha, Reg_018.Add()); }
+void TRetorno::Ler_Reg_099(QByteArrayView Linha) { Ruxo::LerLinha(Linha, Reg_099); }
 
-void TRetorno::Ler_Reg_017(QStringView Linha)
+void TRetorno::Ler_Reg_017(QByteArrayView Linha)
 {
     TReg_017& reg = Reg_017.Add();
     Ruxo::LerLinha(Linha, reg);

@@ -2,6 +2,7 @@
 
 #include "uArquivo.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -40,12 +41,12 @@ public:
     QString ArquivoCancelados() const;
 
 private:
-    void Ler_Reg_001(QStringView Linha);
-    void Ler_Reg_011(QStringView Linha);
-    void Ler_Reg_013(QStringView Linha);
-    void Ler_Reg_017(QStringView Linha);
-    void Ler_Reg_018(QStringView Linha);
-    void Ler_Reg_099(QStringView Linha);
+    void Ler_Reg_001(QByteArrayView Linha);
+    void Ler_Reg_011(QByteArrayView Linha);
+    void Ler_Reg_013(QByteArrayView Linha);
+    void Ler_Reg_017(QByteArrayView Linha);
+    void Ler_Reg_018(QByteArrayView Linha);
+    void Ler_Reg_099(QByteArrayView Linha);
 
     bool CanceladoAnteriormente(const TReg_012& item);
     void CarregaCancelados();

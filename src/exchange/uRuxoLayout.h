@@ -2,6 +2,7 @@
 
 #include "uRuxoCampos.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 #include <QVariant>
@@ -39,12 +40,14 @@ struct TCampo
     Membro Campo;
 };
 
-QString Digitos(const QString& texto);
+// The code page's own encoder, for the lines GravarLinha cannot write byte by byte.
+void AcrescentaCp1252(QByteArray& bytes, QStringView texto);
 
-template <class T>
-void LerCampo(QStringView linha, T& reg, const TCampo<T>& c)
+// `Linha` is the decoded text of a line (QStringView) or its Windows-1252 bytes (QByteArrayView).
+template <class T, class Linha>
+void LerCampo(Linha linha, T& reg, const TCampo<T>& c)
 {
-    const QStringView t = Recorta(linha, c.Posicao, c.Largura);
+    const Linha t = Recorta(linha, c.Posicao, c.Largura);
     switch (c.Codificacao) {
     case TCodificacao::S:
         return;
@@ -73,31 +76,40 @@ void LerCampo(QStringView linha, T& reg, const TCampo<T>& c)
     }
 }
 
-template <class T>
-QString GravarCampo(const T& reg, const TCampo<T>& c)
+// Appends the field to a line being built (QString, or the bytes of a file in Windows-1252).
+// False when a text field cannot go to bytes as it is; see GravarLinha.
+template <class T, class Saida>
+bool GravarCampo(const T& reg, const TCampo<T>& c, Saida& linha)
 {
     switch (c.Codificacao) {
     case TCodificacao::S:
     case TCodificacao::X:
-        return GravarX(reg.*std::get<QString T::*>(c.Campo), c.Largura);
+        return PoeX(linha, reg.*std::get<QString T::*>(c.Campo), c.Largura);
     case TCodificacao::N:
-        return GravarN(reg.*std::get<int T::*>(c.Campo), c.Largura);
+        PoeN(linha, reg.*std::get<int T::*>(c.Campo), c.Largura);
+        return true;
     case TCodificacao::KX:
     case TCodificacao::DX:
-        return GravarX(Digitos(reg.*std::get<QString T::*>(c.Campo)), c.Largura);
+        PoeDigitosX(linha, reg.*std::get<QString T::*>(c.Campo), c.Largura);
+        return true;
     case TCodificacao::KN:
-        return GravarN(Digitos(reg.*std::get<QString T::*>(c.Campo)), c.Largura);
+        PoeDigitosN(linha, reg.*std::get<QString T::*>(c.Campo), c.Largura);
+        return true;
     case TCodificacao::V:
     case TCodificacao::R:
-        return GravarV(reg.*std::get<Currency T::*>(c.Campo), c.Largura);
+        PoeV(linha, reg.*std::get<Currency T::*>(c.Campo), c.Largura);
+        return true;
     case TCodificacao::Q:
-        return GravarQ(reg.*std::get<Currency T::*>(c.Campo), c.Largura);
+        PoeQ(linha, reg.*std::get<Currency T::*>(c.Campo), c.Largura);
+        return true;
     case TCodificacao::D8:
-        return GravarD8(reg.*std::get<TDateTime T::*>(c.Campo));
+        PoeD8(linha, reg.*std::get<TDateTime T::*>(c.Campo));
+        return true;
     case TCodificacao::H6:
-        return GravarH6(reg.*std::get<TDateTime T::*>(c.Campo));
+        PoeH6(linha, reg.*std::get<TDateTime T::*>(c.Campo));
+        return true;
     }
-    return {};
+    return true;
 }
 
 // Fills every readable field of `reg` from the line; a short line fills what it reaches and
@@ -109,14 +121,39 @@ void LerLinha(QStringView linha, T& reg)
         LerCampo(linha, reg, c);
 }
 
+// The same from the line's bytes in Windows-1252, as they are in the file: the same record as
+// from the decoded line.
+template <class T>
+void LerLinha(QByteArrayView linha, T& reg)
+{
+    for (const TCampo<T>& c : T::Layout())
+        LerCampo(linha, reg, c);
+}
+
 template <class T>
 QString GerarLinha(const T& reg)
 {
     QString linha;
     linha.reserve(T::Tamanho);
     for (const TCampo<T>& c : T::Layout())
-        linha += GravarCampo(reg, c);
+        GravarCampo(reg, c, linha);
     return linha;
+}
+
+// Appends the line to `bytes` as CodificaCp1252(GerarLinha(reg)) would, without the text in
+// between. A text outside ASCII sends the whole line through the code page's encoder, which alone
+// knows its characters (and takes a surrogate pair split between two fields as one).
+template <class T>
+void GravarLinha(const T& reg, QByteArray& bytes)
+{
+    const qsizetype inicio = bytes.size();
+    for (const TCampo<T>& c : T::Layout()) {
+        if (!GravarCampo(reg, c, bytes)) {
+            bytes.truncate(inicio);
+            AcrescentaCp1252(bytes, GerarLinha(reg));
+            return;
+        }
+    }
 }
 
 template <class T>

@@ -1,12 +1,12 @@
 #include "uRuxoRegistros.h"
 
-#include "uBibliot.h"
+#include "uCp1252.h"
 
 using Ruxo::TCampo;
 using C = Ruxo::TCodificacao;
 
 namespace Ruxo {
-QString Digitos(const QString& texto) { return SoNumeros(texto); }
+void AcrescentaCp1252(QByteArray& bytes, QStringView texto) { bytes += CodificaCp1252(texto); }
 }  // namespace Ruxo
 
 const std::vector<TCampo<TReg_001>>& TReg_001::Layout()

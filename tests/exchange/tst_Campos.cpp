@@ -1,6 +1,11 @@
+#include "uCp1252.h"
 #include "uRuxo.h"
 
+#include <QRandomGenerator>
+
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace Ruxo;
 
@@ -27,6 +32,7 @@ TEST(RuxoCampos, GravaCadaCodificacao)
         {"V too wide keeps its first digits", GravarV(Cur("123456789012.34"), 13), "1234567890123"},
         {"N fills with zeros", GravarN(42, 4), "0042"},
         {"N too wide keeps its leftmost digits", GravarN(1234567, 6), "123456"},
+        {"N most negative", GravarN(std::numeric_limits<qint64>::min(), 21), "0-9223372036854775808"},
         {"X fills with blanks", GravarX(QStringLiteral("ab"), 5), "ab   "},
         {"X cut to its width", GravarX(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXY"), 20), "ABCDEFGHIJKLMNOPQRST"},
         {"D8", GravarD8(TDateTime::Encode(2026, 2, 8)), "08022026"},
@@ -54,6 +60,11 @@ TEST(RuxoCampos, LeValoresComCasasImplicitas)
         {"             ", Currency(), Currency()},
         {"00000012A3400", Currency(), Currency()},
         {"-000000001234", Cur("-12.34"), Cur("-1.234")},
+        // past the nineteen digits that add up in 64 bits, up to the thirty the reader takes
+        {"00000000000000001234", Cur("12.34"), Cur("1.234")},
+        {"-00000000000000000000000001234", Cur("-12.34"), Cur("-1.234")},
+        {"0000000000000000000000000001234", Currency(), Currency()},
+        {"12345678901234567,89", Cur("123456789012345.6789"), Cur("12345678901234.5679")},
     };
     for (const auto& c : casos) {
         const QString t = QString::fromLatin1(c.texto);
@@ -74,6 +85,9 @@ TEST(RuxoCampos, LeInteirosETextos)
     EXPECT_EQ(LerN(u"12.4"), 0);
     EXPECT_EQ(LerN(u"9999999999999"), 0);  // a DAV number beyond 32 bits
     EXPECT_EQ(LerN(u"0002147483647"), 2147483647);
+    EXPECT_EQ(LerN(u"-0002147483648"), -2147483648);
+    EXPECT_EQ(LerN(u"00000000000000000000000042"), 42);
+    EXPECT_EQ(LerN(u"12."), 0);
     EXPECT_EQ(LerX(u"  PAO   "), QStringLiteral("  PAO"));
 }
 
@@ -158,6 +172,71 @@ TEST(RuxoCampos, LinhaCurtaLeAteOndeVai)
     EXPECT_EQ(reg.Horario_de_inicio, TDateTime());
     EXPECT_EQ(reg.Valor_de_ISS, Currency());
     EXPECT_EQ(reg.Titulo_de_Capitalizacao, QString());
+}
+
+// Fields of every encoding with what a file may really hold around them: blanks of several
+// kinds, signs, separators, letters, Windows-1252 characters and bytes it leaves unassigned.
+const char* const Pedacos[] = {
+    "0000001234", "  12  ", "-0012", "+12", "12,5", "1.25", "12.", ".5", "1.2.3", "", "-", "+",
+    "\xA0" "42" "\xA0",  // the no-break space is a blank
+    "\x85" "42",         // "…" is not
+    "\t42\x0B", "\x1F" "42", "28022026", "2 022026", "00000000", "31022026", "153339", "000000", "15 33 3",
+    "PÃO \x80\x81\x9F\xE7\xFF", "  texto  ", "12345678901234567890123456789", "-9223372036854775808",
+};
+
+template <class T>
+void ConfereMesmoRegistro(const T& a, const T& b, const QByteArray& linha)
+{
+    for (const auto& c : T::Layout()) {
+        std::visit(
+            [&](auto membro) {
+                EXPECT_TRUE(a.*membro == b.*membro) << c.Nome << " in [" << linha.toHex().toStdString() << "]";
+                if constexpr (std::is_same_v<std::remove_cvref_t<decltype(a.*membro)>, QString>) {
+                    EXPECT_EQ((a.*membro).isNull(), (b.*membro).isNull()) << c.Nome;
+                }
+            },
+            c.Campo);
+    }
+}
+
+// The coupon reader takes its fields from the file's bytes; the result must be the record the
+// decoded line gives, field by field, for lines cut anywhere too.
+template <class T>
+void ConfereLeituraDosBytes(QRandomGenerator& sorte)
+{
+    for (int vez = 0; vez < 300; ++vez) {
+        QByteArray linha;
+        for (const auto& c : T::Layout()) {
+            QByteArray campo = Pedacos[sorte.bounded(int(std::size(Pedacos)))];
+            campo = campo.left(c.Largura);
+            const qsizetype brancos = c.Largura - campo.size();
+            campo = sorte.bounded(3) == 0 ? QByteArray(brancos, ' ') + campo : campo + QByteArray(brancos, ' ');
+            linha += campo;
+        }
+        if (vez % 3 == 0)
+            linha.truncate(1 + sorte.bounded(int(linha.size())));
+        T dosBytes, doTexto;
+        LerLinha(QByteArrayView(linha), dosBytes);
+        LerLinha(DecodificaCp1252(linha), doTexto);
+        ConfereMesmoRegistro(dosBytes, doTexto, linha);
+    }
+}
+
+TEST(RuxoCampos, BytesDoArquivoLemComoALinhaDecodificada)
+{
+    QRandomGenerator sorte(20260309);
+    ConfereLeituraDosBytes<TReg_001>(sorte);
+    ConfereLeituraDosBytes<TReg_011>(sorte);
+    ConfereLeituraDosBytes<TReg_012>(sorte);
+    ConfereLeituraDosBytes<TReg_013>(sorte);
+    ConfereLeituraDosBytes<TReg_017>(sorte);
+    ConfereLeituraDosBytes<TReg_018>(sorte);
+    ConfereLeituraDosBytes<TReg_099>(sorte);
+
+    EXPECT_EQ(LerN(QByteArrayView("\xA0" "42 ")), 42);
+    EXPECT_EQ(LerN(QByteArrayView("\x85" "42")), 0);
+    EXPECT_EQ(LerX(QByteArrayView("  \x80\x81\xE7  ")), QStringLiteral("  €\u0081ç"));
+    EXPECT_EQ(LerX(QByteArrayView("PAO DE QUEIJO   ")), QStringLiteral("PAO DE QUEIJO"));
 }
 
 TEST(RuxoColecao, ItemsForaDosLimitesLevantaErroDeLista)

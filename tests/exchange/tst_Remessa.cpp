@@ -165,6 +165,34 @@ TEST_F(Remessa, LinhasGravadasVoltamPeloLeitor)
     EXPECT_EQ(e2.Hora, e.Hora);
 }
 
+// Lines go to the file's bytes without a text in between; a text outside ASCII must come out as
+// the code page writes it, even a character it lacks and a surrogate pair that the cut of one
+// field and the start of the next put side by side (one "?" for the pair, so that line is short).
+TEST_F(Remessa, TextoForaDoAsciiSaiComoAPaginaDeCodigoOEscreve)
+{
+    TRuxo ruxo(FDir.path());
+    TRemessa& r = *ruxo.Remessa();
+    Cabecalho(r);
+    TReg_020& a = r.Reg_020.Add();
+    a.Codigo_do_produto = QStringLiteral("PÃO€");
+    a.Descricao_Produto = QStringLiteral("MAÇÃ ✓");
+    TReg_020& b = r.Reg_020.Add();
+    b.Codigo_do_produto = QString(19, u'A') + QStringLiteral("😀");  // cut after the pair's first half
+    b.Descricao_Produto = QString(QChar(0xDE00)) + QStringLiteral("Z");
+    TReg_020& c = r.Reg_020.Add();
+    c.Codigo_do_produto = QStringLiteral("ASCII");
+    r.Reg_099.Registros = 3;
+
+    const QList<QByteArray> linhas = r.Conteudo(rm020).split('\n');
+    ASSERT_EQ(linhas.size(), 6);
+    EXPECT_EQ(linhas[1].mid(11, 26), QByteArray("P\xC3O\x80                MA\xC7\xC3 ?"));
+    EXPECT_EQ(linhas[1].size(), TReg_020::Tamanho + 1);
+    EXPECT_EQ(linhas[2].mid(11, 22), QByteArray("AAAAAAAAAAAAAAAAAAA?Z "));
+    EXPECT_EQ(linhas[2].size(), TReg_020::Tamanho);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(linhas[i], CodificaCp1252(Ruxo::GerarLinha(r.Reg_020.Items(i - 1))) + '\r') << i;
+}
+
 TEST_F(Remessa, TiposSemCorpoDaoSoCabecalhoERodape)
 {
     TRuxo ruxo(FDir.path());
