@@ -501,17 +501,18 @@ void TDaoBDE::LigaCampo(TParam& param, const TValorPlano& v, const TCampoMem& ca
 {
     // The kept value is read in place: a staged row is a hundred fields, each copied out of the
     // record only to be looked at once.
-    QVariant calculado;
-    const QVariant* guardado = campo.Guardado();
-    if (!guardado) {
-        calculado = campo.Valor();
-        guardado = &calculado;
-    }
-    const QVariant& valor = *guardado;
+    if (const QVariant* guardado = campo.Guardado())
+        LigaValorCampo(param, v, campo.Tipo(), *guardado);
+    else
+        LigaValorCampo(param, v, campo.Tipo(), campo.Valor());
+}
+
+void TDaoBDE::LigaValorCampo(TParam& param, const TValorPlano& v, TTipoCampoMem tipoCampo, const QVariant& valor)
+{
     // Null is the empty QVariant here: a kept value is never a null pointer, the only other null.
     const bool nulo = !valor.isValid();
     const int tipo = nulo ? QMetaType::UnknownType : valor.metaType().id();
-    switch (campo.Tipo()) {
+    switch (tipoCampo) {
     case TTipoCampoMem::Texto: {
         if (nulo) {
             param.SetNull(TFieldType::ftString);
@@ -897,8 +898,9 @@ std::unique_ptr<TClasseBase> TDaoBDE::BuscaValor(const QStringList& Campos, cons
                 }
                 if (campo < 0)
                     continue;
+                // The engine's null is the empty QVariant; nothing it answers is a null pointer.
                 const QVariant& bruto = Query->ValorBruto(campo);
-                if (bruto.isNull())
+                if (!bruto.isValid())
                     continue;
                 switch (p.Tipo()) {
                 case TTipoPropriedade::String:

@@ -206,6 +206,7 @@ private:
     void ResolveParametros(TPlano& plano);
     void LigaPropriedade(TParam& param, const TValorPlano& v, const TPropriedade& p, const TClasseBase& obj);
     void LigaCampo(TParam& param, const TValorPlano& v, const TCampoMem& campo);
+    static void LigaValorCampo(TParam& param, const TValorPlano& v, TTipoCampoMem tipo, const QVariant& valor);
     void LigaCondicao(TParam& param, const QVariant& valor);
     void NovoTexto(TQuery& query) const;
     static void LinhasCondicao(QStringList& linhas, const QStringList& Campos, const QString& tabela,

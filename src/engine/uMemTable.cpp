@@ -301,33 +301,6 @@ void TCampoMem::SetValor(const QVariant& valor)
     destino = Converte(FDef, valor);
 }
 
-void TCampoMem::SetTexto(const QString& valor)
-{
-    if (FDef.Tipo != TTipoCampoMem::Texto)
-        return SetValor(QVariant(valor));
-    QVariant& destino = Destino();
-    if (valor.isEmpty())
-        destino = QVariant();
-    else if (FDef.Tamanho > 0 && valor.size() > FDef.Tamanho)
-        destino = QVariant(valor.left(FDef.Tamanho));
-    else
-        destino = QVariant(valor);
-}
-
-void TCampoMem::SetReal(double valor)
-{
-    if (FDef.Tipo != TTipoCampoMem::Real)
-        return SetValor(QVariant(valor));
-    Destino() = QVariant(valor);
-}
-
-void TCampoMem::SetInteiro(int valor)
-{
-    if (FDef.Tipo != TTipoCampoMem::Inteiro)
-        return SetValor(QVariant(valor));
-    Destino() = QVariant(valor);
-}
-
 void TCampoMem::SetData(TDateTime valor)
 {
     if (FDef.Tipo != TTipoCampoMem::Data)
@@ -436,16 +409,9 @@ TCampoMem& TMemTable::AdicionaCampoLookup(const TDefCampoMem& def)
     return *FCampos.back();
 }
 
-TCampoMem& TMemTable::Fields(int indice)
+void TMemTable::ForaDosLimites(int indice)
 {
-    if (indice < 0 || indice >= FieldCount())
-        throw EListError(QStringLiteral("Índice de campo fora dos limites (%1)").arg(indice));
-    return *FCampos[size_t(indice)];
-}
-
-const TCampoMem& TMemTable::Fields(int indice) const
-{
-    return const_cast<TMemTable*>(this)->Fields(indice);
+    throw EListError(QStringLiteral("Índice de campo fora dos limites (%1)").arg(indice));
 }
 
 TCampoMem* TMemTable::FindField(const QString& nome) const

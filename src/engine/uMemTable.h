@@ -73,9 +73,9 @@ public:
     // The same as SetValor for a value already in the field's own type, without the general
     // conversion: a staged document row is a hundred of these, the import writes thousands. A
     // field of another type takes the value through SetValor.
-    void SetTexto(const QString& valor);
-    void SetReal(double valor);
-    void SetInteiro(int valor);
+    inline void SetTexto(const QString& valor);
+    inline void SetReal(double valor);
+    inline void SetInteiro(int valor);
     void SetData(TDateTime valor);
 
     // The value the current record keeps for this field, without a copy: a null QVariant or the
@@ -86,6 +86,9 @@ public:
 private:
     friend class TMemTable;
     QVariant& Destino();
+    // The slot the current edit keeps this field's value in, when the field is of type `tipo`
+    // and the table is editing; nullptr sends the caller the general way, which also raises.
+    inline QVariant* DestinoDoTipo(TTipoCampoMem tipo);
     TCampoMem(TMemTable* tabela, TDefCampoMem def, int indice, int slot)
         : FTabela(tabela), FDef(std::move(def)), FIndice(indice), FSlot(slot) {}
 
@@ -130,8 +133,13 @@ public:
     // Grows whenever the live fields are rebuilt or added to, so that code caching field
     // positions knows when to look again.
     int VersaoCampos() const { return FVersaoCampos; }
-    TCampoMem& Fields(int indice);
-    const TCampoMem& Fields(int indice) const;
+    TCampoMem& Fields(int indice)
+    {
+        if (size_t(indice) >= FCampos.size())
+            ForaDosLimites(indice);
+        return *FCampos[size_t(indice)];
+    }
+    const TCampoMem& Fields(int indice) const { return const_cast<TMemTable*>(this)->Fields(indice); }
     TCampoMem* FindField(const QString& nome) const;  // case-insensitive; nullptr when missing
     TCampoMem& FieldByName(const QString& nome) const;  // EFieldNotFound naming the field
     QStringList NomesCampos() const;
@@ -194,6 +202,7 @@ private:
     friend class TCampoMem;
     using TRegistro = std::vector<QVariant>;
 
+    [[noreturn]] static void ForaDosLimites(int indice);
     void CriaCampos(const std::vector<TDefCampoMem>& defs);
     void ExigeAtivo() const;
     void PostSeEditando();
@@ -239,6 +248,37 @@ const QVariant* TCampoMem::Guardado() const
         return nullptr;
     const TMemTable::TRegistro* registro = FTabela->RegistroAtual();
     return registro ? &(*registro)[size_t(FSlot)] : nullptr;
+}
+
+QVariant* TCampoMem::DestinoDoTipo(TTipoCampoMem tipo)
+{
+    const bool editando = FTabela->FEstado == TMemTable::TEstado::Editando ||
+                          FTabela->FEstado == TMemTable::TEstado::Inserindo;
+    return editando && FSlot >= 0 && FDef.Tipo == tipo ? &FTabela->FBuffer[size_t(FSlot)] : nullptr;
+}
+
+void TCampoMem::SetTexto(const QString& valor)
+{
+    QVariant* destino = DestinoDoTipo(TTipoCampoMem::Texto);
+    if (!destino || (FDef.Tamanho > 0 && valor.size() > FDef.Tamanho))
+        return SetValor(QVariant(valor));
+    *destino = valor.isEmpty() ? QVariant() : QVariant(valor);
+}
+
+void TCampoMem::SetReal(double valor)
+{
+    if (QVariant* destino = DestinoDoTipo(TTipoCampoMem::Real))
+        *destino = QVariant(valor);
+    else
+        SetValor(QVariant(valor));
+}
+
+void TCampoMem::SetInteiro(int valor)
+{
+    if (QVariant* destino = DestinoDoTipo(TTipoCampoMem::Inteiro))
+        *destino = QVariant(valor);
+    else
+        SetValor(QVariant(valor));
 }
 
 // The order an index walks values of a field type in: nulls first, texts case-sensitive.

@@ -19,20 +19,49 @@ int Digitos(QStringView t, int de, int qtd, bool& ok)
 
 }  // namespace
 
+namespace {
+
+void Poe2(char* d, int v)
+{
+    d[0] = char('0' + v / 10);
+    d[1] = char('0' + v % 10);
+}
+
+}  // namespace
+
 QByteArray TextoData(TDateTime valor)
 {
-    QDate d = valor.ToDate();
-    char b[16];
-    std::snprintf(b, sizeof b, "%04d-%02d-%02d", d.year(), d.month(), d.day());
-    return QByteArray(b);
+    // Every date column of every row written comes through here: the digits are put by hand,
+    // snprintf only for a year that does not take four of them.
+    const QDate d = valor.ToDate();
+    const int ano = d.year();
+    if (ano < 0 || ano > 9999) {
+        char b[24];
+        std::snprintf(b, sizeof b, "%04d-%02d-%02d", ano, d.month(), d.day());
+        return QByteArray(b);
+    }
+    QByteArray t(10, Qt::Uninitialized);
+    char* p = t.data();
+    Poe2(p, ano / 100);
+    Poe2(p + 2, ano % 100);
+    p[4] = '-';
+    Poe2(p + 5, d.month());
+    p[7] = '-';
+    Poe2(p + 8, d.day());
+    return t;
 }
 
 QByteArray TextoHora(TDateTime valor)
 {
-    QTime h = valor.ToTime();
-    char b[16];
-    std::snprintf(b, sizeof b, "%02d:%02d:%02d", h.hour(), h.minute(), h.second());
-    return QByteArray(b);
+    const QTime h = valor.ToTime();
+    QByteArray t(8, Qt::Uninitialized);
+    char* p = t.data();
+    Poe2(p, h.hour());
+    p[2] = ':';
+    Poe2(p + 3, h.minute());
+    p[5] = ':';
+    Poe2(p + 6, h.second());
+    return t;
 }
 
 QByteArray TextoDataHora(TDateTime valor)

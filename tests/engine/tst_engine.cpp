@@ -418,4 +418,30 @@ TEST(ValoresSQL, LeituraDeDatas)
     EXPECT_TRUE(LerDataHora(u"lixo").IsEmpty());
 }
 
+TEST(ValoresSQL, FormasGravadasDeDatasEHoras)
+{
+    struct Caso
+    {
+        TDateTime valor;
+        const char* data;
+        const char* hora;
+    };
+    const Caso casos[] = {
+        {TDateTime::Encode(2024, 12, 31, 23, 59, 58), "2024-12-31", "23:59:58"},
+        {TDateTime::Encode(1, 1, 1, 0, 0, 0), "0001-01-01", "00:00:00"},
+        {TDateTime::Encode(999, 7, 4, 9, 5, 1), "0999-07-04", "09:05:01"},
+        {TDateTime::Encode(9999, 12, 31, 12, 0, 0), "9999-12-31", "12:00:00"},
+        {TDateTime::Encode(1899, 12, 31, 0, 0, 1), "1899-12-31", "00:00:01"},
+        {TDateTime(45352.9999999999), "2024-03-01", "23:59:59"},  // kept in its own day
+        {TDateTime(-1.25), "1899-12-29", "06:00:00"},
+    };
+    for (const Caso& c : casos) {
+        EXPECT_EQ(TextoData(c.valor), QByteArray(c.data)) << c.valor.Valor();
+        EXPECT_EQ(TextoHora(c.valor), QByteArray(c.hora)) << c.valor.Valor();
+        EXPECT_EQ(TextoDataHora(c.valor), QByteArray(c.data) + ' ' + c.hora) << c.valor.Valor();
+    }
+    // Years past four digits keep every digit instead of being cut.
+    EXPECT_EQ(TextoData(TDateTime::FromDate(QDate(12345, 6, 7))), QByteArray("12345-06-07"));
+}
+
 }  // namespace
