@@ -316,11 +316,21 @@ void TExecCmd::GravaBuffers()
         TMemTable& cds = *dao->cdsTabela;
         TCampoMem& numero = cds.FieldByName(QStringLiteral("Numero_do_Documento"));
         for (cds.First(); !cds.Eof(); cds.Next()) {
-            FCupomAtual = numero.AsString().toInt();
-            if (!dao->Inserir())
+            // The coupon is named only when its row fails, so its number is read only then: a
+            // batch writes tens of thousands of rows.
+            bool gravado = false;
+            try {
+                gravado = dao->Inserir();
+            } catch (...) {
+                FCupomAtual = numero.AsString().toInt();
+                throw;
+            }
+            if (!gravado) {
+                FCupomAtual = numero.AsString().toInt();
                 throw EDatabaseError(QStringLiteral("%1 do documento %2 não gravado")
                                          .arg(NomeCompletoTabela(dao->Tabela()), numero.AsString()) +
                                      CausaDao(*dao));
+            }
         }
     }
     for (TDaoBDE* dao : daos)

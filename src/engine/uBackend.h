@@ -27,10 +27,23 @@ struct TDefCampo
 // field's type when it is read, so rows nobody looks at cost no conversion.
 struct TResultado
 {
-    std::vector<TDefCampo> Campos;
+    // The fields are shared with the statement that answered, which gives the same ones on every
+    // run: a look-up of a hundred-column row copied and freed a hundred names each time. A
+    // backend whose fields change makes a new list rather than touching the one given out.
+    std::shared_ptr<const std::vector<TDefCampo>> Definicoes;
     std::vector<QVariant> Valores;
-    int Linhas() const { return Campos.empty() ? 0 : int(Valores.size() / Campos.size()); }
-    void Limpa() { Campos.clear(); Valores.clear(); }
+    const std::vector<TDefCampo>& Campos() const { return Definicoes ? *Definicoes : SemCampos(); }
+    int Linhas() const
+    {
+        const size_t n = Campos().size();
+        return n == 0 ? 0 : int(Valores.size() / n);
+    }
+    void Limpa() { Definicoes.reset(); Valores.clear(); }
+    static const std::vector<TDefCampo>& SemCampos()
+    {
+        static const std::vector<TDefCampo> vazia;
+        return vazia;
+    }
 };
 
 struct TAliasSessao

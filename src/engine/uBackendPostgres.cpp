@@ -392,7 +392,7 @@ private:
         if (!c.Pg)
             throw EDatabaseError(QStringLiteral("A sessão do banco de dados não está aberta"));
         FTipos.assign(size_t(FTraducao->Parametros.size()), 0);
-        FCampos.clear();
+        FCampos.reset();
         FAssinatura.clear();
         if (!FPreparavel)
             return;
@@ -490,7 +490,7 @@ private:
         const int colunas = PQnfields(r);
         const int linhas = PQntuples(r);
         Campos(r, colunas);
-        resultado.Campos = FCampos;
+        resultado.Definicoes = FCampos;
         resultado.Valores.clear();
         resultado.Valores.reserve(size_t(colunas) * size_t(linhas));
         for (int l = 0; l < linhas; ++l)
@@ -505,13 +505,14 @@ private:
             assinatura += QByteArray::number(PQftype(r, c)) + ',' + QByteArray::number(PQftable(r, c)) + ',' +
                           QByteArray::number(PQftablecol(r, c)) + ';';
         }
-        if (assinatura == FAssinatura && int(FCampos.size()) == colunas)
+        if (FCampos && assinatura == FAssinatura && int(FCampos->size()) == colunas)
             return;
         TConexaoPg& con = *FConexao;
-        FCampos.assign(size_t(colunas), {});
+        // A new list: the one before may still be held by an answer given out.
+        FCampos = std::make_shared<std::vector<TDefCampo>>(size_t(colunas));
         FOids.assign(size_t(colunas), 0);
         for (int c = 0; c < colunas; ++c) {
-            TDefCampo& f = FCampos[size_t(c)];
+            TDefCampo& f = (*FCampos)[size_t(c)];
             f.Nome = QString::fromUtf8(PQfname(r, c));
             FOids[size_t(c)] = PQftype(r, c);
             TTipoDeclarado tipo;
@@ -567,7 +568,7 @@ private:
     quint64 FGeracao = 0;
     QString FNome;
     std::vector<Oid> FTipos;  // per parameter, as the server inferred it
-    std::vector<TDefCampo> FCampos;
+    std::shared_ptr<std::vector<TDefCampo>> FCampos;
     std::vector<Oid> FOids;
     QByteArray FAssinatura;
 };

@@ -83,20 +83,21 @@ public:
     int Executar(const TParams& params, TResultado* resultado) override
     {
         sqlite3_reset(FStmt);
-        if (FTextos.size() < size_t(params.Count()))
-            FTextos.resize(size_t(params.Count()));
-        for (int i = 0; i < params.Count(); ++i)
+        const int nParams = params.Count();
+        if (FTextos.size() < size_t(nParams))
+            FTextos.resize(size_t(nParams));
+        for (int i = 0; i < nParams; ++i)
             Liga(i, params[i]);
         int rc = sqlite3_step(FStmt);
         if (resultado) {
             resultado->Valores.clear();
-            Campos(rc, resultado->Campos);
+            resultado->Definicoes = Campos(rc);
         }
-        const int colunas = resultado ? int(resultado->Campos.size()) : 0;
+        const int colunas = resultado ? int(resultado->Campos().size()) : 0;
         while (rc == SQLITE_ROW) {
             if (resultado) {
                 for (int c = 0; c < colunas; ++c)
-                    resultado->Valores.push_back(Valor(c));
+                    Le(c, resultado->Valores);
             }
             rc = sqlite3_step(FStmt);
         }
@@ -183,23 +184,23 @@ private:
         return TextoDataHora(v);
     }
 
-    void Campos(int rc, std::vector<TDefCampo>& campos)
+    std::shared_ptr<const std::vector<TDefCampo>> Campos(int rc)
     {
         const int n = sqlite3_column_count(FStmt);
         // The declared types change only when SQLite prepares the statement again (a table
         // altered under it); until then the fields worked out before still hold, and asking for
         // every column's type on every run took a mutex per column of every look-up.
         const int repreparos = sqlite3_stmt_status(FStmt, SQLITE_STMTSTATUS_REPREPARE, 0);
-        const bool iguais = int(FDecl.size()) == n && !FInferidos && repreparos == FRepreparos;
+        const bool iguais = FCampos && int(FDecl.size()) == n && !FInferidos && repreparos == FRepreparos;
         if (!iguais) {
             FRepreparos = repreparos;
             FDecl.assign(size_t(n), nullptr);
-            FCampos.assign(size_t(n), {});
+            auto campos = std::make_shared<std::vector<TDefCampo>>(size_t(n));
             FInferidos = false;
             for (int c = 0; c < n; ++c) {
                 const char* d = sqlite3_column_decltype(FStmt, c);
                 FDecl[size_t(c)] = d;
-                TDefCampo& f = FCampos[size_t(c)];
+                TDefCampo& f = (*campos)[size_t(c)];
                 f.Nome = QString::fromUtf8(sqlite3_column_name(FStmt, c));
                 TTipoDeclarado tipo;
                 if (d)
@@ -211,35 +212,42 @@ private:
                 f.Tipo = tipo.Tipo;
                 f.Tamanho = tipo.Tamanho;
             }
+            FCampos = std::move(campos);
         }
-        campos = FCampos;
-        if (FInferidos && rc == SQLITE_ROW) {
-            // An expression has no declared type: the first row's value tells what it is.
-            for (int c = 0; c < n; ++c) {
-                TDefCampo& f = campos[size_t(c)];
-                if (f.Tipo != TFieldType::ftUnknown || FDecl[size_t(c)])
-                    continue;
-                switch (sqlite3_column_type(FStmt, c)) {
-                case SQLITE_INTEGER: f.Tipo = TFieldType::ftInteger; break;
-                case SQLITE_FLOAT: f.Tipo = TFieldType::ftFloat; break;
-                case SQLITE_TEXT: f.Tipo = TFieldType::ftString; f.Tamanho = 255; break;
-                case SQLITE_BLOB: f.Tipo = TFieldType::ftBlob; break;
-                default: break;
-                }
+        if (!FInferidos || rc != SQLITE_ROW)
+            return FCampos;
+        // An expression has no declared type: the first row's value tells what it is, for this
+        // answer only.
+        auto campos = std::make_shared<std::vector<TDefCampo>>(*FCampos);
+        for (int c = 0; c < n; ++c) {
+            TDefCampo& f = (*campos)[size_t(c)];
+            if (f.Tipo != TFieldType::ftUnknown || FDecl[size_t(c)])
+                continue;
+            switch (sqlite3_column_type(FStmt, c)) {
+            case SQLITE_INTEGER: f.Tipo = TFieldType::ftInteger; break;
+            case SQLITE_FLOAT: f.Tipo = TFieldType::ftFloat; break;
+            case SQLITE_TEXT: f.Tipo = TFieldType::ftString; f.Tamanho = 255; break;
+            case SQLITE_BLOB: f.Tipo = TFieldType::ftBlob; break;
+            default: break;
             }
         }
+        return campos;
     }
 
-    QVariant Valor(int c)
+    // The column's value, made in place at the end of the answer: a look-up's row is a hundred
+    // of them, and a value made apart and moved in cost a copy and a destruction each.
+    void Le(int c, std::vector<QVariant>& valores)
     {
         switch (sqlite3_column_type(FStmt, c)) {
-        case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(FStmt, c)));
-        case SQLITE_FLOAT: return QVariant(sqlite3_column_double(FStmt, c));
+        case SQLITE_INTEGER: valores.emplace_back(qint64(sqlite3_column_int64(FStmt, c))); return;
+        case SQLITE_FLOAT: valores.emplace_back(sqlite3_column_double(FStmt, c)); return;
         case SQLITE_TEXT: {
             const char* t = reinterpret_cast<const char*>(sqlite3_column_text(FStmt, c));
             const int n = sqlite3_column_bytes(FStmt, c);
-            if (n > MaxTextoLembrado)
-                return QVariant(QString::fromUtf8(t, n));
+            if (n > MaxTextoLembrado) {
+                valores.emplace_back(QString::fromUtf8(t, n));
+                return;
+            }
             // A look-up answers the same texts over and over (a unit, a tax code, the same
             // customer's row): the column's last text is shared instead of decoded and allocated
             // again.
@@ -250,13 +258,15 @@ private:
                 u.Bytes.assign(t, size_t(n));
                 u.Texto = QString::fromUtf8(t, n);
             }
-            return QVariant(u.Texto);
+            valores.emplace_back(u.Texto);
+            return;
         }
         case SQLITE_BLOB: {
             const char* b = static_cast<const char*>(sqlite3_column_blob(FStmt, c));
-            return QVariant(QByteArray(b, sqlite3_column_bytes(FStmt, c)));
+            valores.emplace_back(QByteArray(b, sqlite3_column_bytes(FStmt, c)));
+            return;
         }
-        default: return {};
+        default: valores.emplace_back(); return;
         }
     }
 
@@ -267,7 +277,7 @@ private:
     std::vector<TTipoDeclarado> FOrigens;  // per result column, for MAX/MIN
     std::vector<const char*> FDecl;
     int FRepreparos = -1;
-    std::vector<TDefCampo> FCampos;
+    std::shared_ptr<std::vector<TDefCampo>> FCampos;
     bool FInferidos = false;
     std::vector<QByteArray> FTextos;  // the texts bound, per parameter
     // Per result column, the last text read and its bytes as stored. Longer texts are not kept,

@@ -51,12 +51,18 @@ TParams& TQuery::Params()
     }
     if (!FEntrada || FEntrada->Traducao != entrada->Traducao) {
         std::vector<TParam> novos;
-        const QStringList& nomes = entrada->Traducao->Parametros;
-        novos.reserve(size_t(nomes.size()));
-        for (const QString& n : nomes) {
-            TParam* antigo = FLinhas.FLimpo ? nullptr : FParams.FindParam(n);
-            novos.push_back(antigo ? *antigo : TParam(n));
+        if (FLinhas.FLimpo && RetomaParams(entrada->Traducao, novos)) {
+            for (TParam& p : novos)
+                p = TParam(p.Name());
+        } else {
+            const QStringList& nomes = entrada->Traducao->Parametros;
+            novos.reserve(size_t(nomes.size()));
+            for (const QString& n : nomes) {
+                TParam* antigo = FLinhas.FLimpo ? nullptr : FParams.FindParam(n);
+                novos.push_back(antigo ? *antigo : TParam(n));
+            }
         }
+        GuardaParams();
         FParams.FItens = std::move(novos);
         FParams.FTraducao = entrada->Traducao;
     }
@@ -65,6 +71,28 @@ TParams& TQuery::Params()
     FVersaoParams = FLinhas.Versao();
     FAliasParams = FDatabaseName;
     return FParams;
+}
+
+bool TQuery::RetomaParams(const std::shared_ptr<const TTraducao>& traducao, std::vector<TParam>& itens)
+{
+    for (auto it = FParamsGuardados.begin(); it != FParamsGuardados.end(); ++it) {
+        if (it->Traducao == traducao) {
+            itens = std::move(it->Itens);
+            FParamsGuardados.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TQuery::GuardaParams()
+{
+    if (!FParams.FTraducao)
+        return;
+    if (FParamsGuardados.size() >= MaxParamsGuardados)
+        FParamsGuardados.erase(FParamsGuardados.begin());
+    FParamsGuardados.push_back({std::move(FParams.FTraducao), std::move(FParams.FItens)});
+    FParams.FItens.clear();
 }
 
 TComandoSessao& TQuery::Entrada()
@@ -109,7 +137,7 @@ void TQuery::Close()
 
 int TQuery::FieldIndex(const QString& nome) const
 {
-    const auto& campos = FResultado.Campos;
+    const auto& campos = FResultado.Campos();
     for (int i = 0; i < int(campos.size()); ++i)
         if (campos[size_t(i)].Nome == nome)
             return i;

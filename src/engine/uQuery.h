@@ -133,9 +133,9 @@ public:
     bool Active() const { return FAtivo; }
     int RowsAffected() const { return FAlteradas; }
 
-    int FieldCount() const { return int(FResultado.Campos.size()); }
-    const TDefCampo& FieldDef(int i) const { return FResultado.Campos[size_t(i)]; }
-    const std::vector<TDefCampo>& FieldDefs() const { return FResultado.Campos; }
+    int FieldCount() const { return int(FResultado.Campos().size()); }
+    const TDefCampo& FieldDef(int i) const { return FResultado.Campos()[size_t(i)]; }
+    const std::vector<TDefCampo>& FieldDefs() const { return FResultado.Campos(); }
     int FieldIndex(const QString& nome) const;  // -1 when there is none; ignores case
     TCampo Fields(int i) const { return TCampo(this, i); }
     TCampo FieldByName(const QString& nome) const;  // EFieldNotFound naming the field
@@ -170,7 +170,7 @@ private:
     // Inline: a look-up copies up to a hundred fields of its row through here.
     const QVariant& Bruto(int i) const
     {
-        const size_t n = FResultado.Campos.size();
+        const size_t n = FResultado.Campos().size();
         if (size_t(i) >= n)
             CampoInexistente(i);
         if (!FAtivo || FLinha >= RecordCount())
@@ -180,6 +180,19 @@ private:
     [[noreturn]] static void CampoInexistente(int i);
     static const QVariant& Nulo();
     TComandoSessao& Entrada();
+    // The parameter lists of texts this query ran before, by translation: a data access object
+    // alternates a few statements on one query (a look-up and the update of the row it found),
+    // and every switch built the list of names anew. A list taken back starts unbound, as a
+    // new one would.
+    struct TParamsGuardados
+    {
+        std::shared_ptr<const TTraducao> Traducao;
+        std::vector<TParam> Itens;
+    };
+    static constexpr size_t MaxParamsGuardados = 4;
+    bool RetomaParams(const std::shared_ptr<const TTraducao>& traducao, std::vector<TParam>& itens);
+    void GuardaParams();
+    std::vector<TParamsGuardados> FParamsGuardados;
     int Executa(TResultado* resultado);
 
     TSessao* FSessao;

@@ -368,6 +368,28 @@ TEST_F(Motor, TextoGuardadoRodaComoSuasLinhasECedeALinhasMudadas)
     q.SetSQL(texto);
     EXPECT_THROW(nome(nullptr), EDatabaseError);
 
+    // Alternating with another text, as a look-up and the update of its row do: each text comes
+    // back unbound, never with the value it had the last time it ran.
+    auto outro = std::make_shared<TTextoSQL>(QStringList{"select EMPRESAS.* from \":N_CADASTRO:EMPRESAS\" ",
+                                                          "where (EMPRESAS.\"Nome Fantasia\" =:n)"});
+    auto codigo = [&](const char* nomeFantasia) {
+        q.SetSQL(outro);
+        if (nomeFantasia)
+            q.ParamByName("n").SetAsString(QString::fromLatin1(nomeFantasia));
+        q.Open();
+        const QString r = q.IsEmpty() ? QStringLiteral("-") : q.FieldByName("Codigo da Empresa").AsString();
+        q.Close();
+        return r;
+    };
+    for (int volta = 0; volta < 2; ++volta) {
+        EXPECT_EQ(nome("0002"), "BETA");
+        EXPECT_EQ(codigo("ALFA"), "0001");
+        q.SetSQL(texto);
+        EXPECT_THROW(nome(nullptr), EDatabaseError);
+        EXPECT_THROW(codigo(nullptr), EDatabaseError);
+        q.SetSQL(texto);
+    }
+
     // Closed and opened again, the session starts new generations: the text is found and
     // prepared in the current one, not run on what was prepared before.
     S.Close();
