@@ -34,6 +34,9 @@
 #define TV_CALLGRIND 1
 #endif
 
+#include <algorithm>
+#include <vector>
+
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <ftw.h>
@@ -44,11 +47,13 @@
 namespace {
 
 const char* const Uso =
-    "Uso: tv-bench-import [--arquivos K] [--sem-piso] [--postgres] [--pasta DIR] N\n"
+    "Uso: tv-bench-import [--arquivos K] [--repeticoes R] [--sem-piso] [--postgres] [--pasta DIR] N\n"
     "  Importa K arquivos (padrão 1) de N cupons cada (N de 1 a 1.000.000, K de 1 a 100.000,\n"
     "  no máximo 1.000.000 cupons ao todo) num drive temporário com 1.000 itens, 200 clientes e\n"
     "  50.000 documentos, e mede a mesma sequência de comandos no SQLite puro (o piso).\n"
     "  --sem-piso   não grava nem reproduz os comandos (só a importação)\n"
+    "  --repeticoes R  mede a importação e o piso R vezes (1 a 20, padrão 1), alternados, cada\n"
+    "               vez numa cópia nova do drive, e dá as medianas\n"
     "  --pasta DIR  onde criar a pasta temporária (padrão: a pasta temporária do sistema)\n"
     "  --postgres   o drive num servidor PostgreSQL (TESKVADO_TESTE_PG, ou PGHOST, PGPORT,\n"
     "               PGUSER, PGPASSWORD), num banco criado para a execução e apagado no fim;\n"
@@ -65,6 +70,7 @@ struct TOpcoes
 {
     int Cupons = 0;
     int Arquivos = 1;
+    int Repeticoes = 1;
     bool Piso = true;
     bool Postgres = false;
     QString Pasta;
@@ -87,6 +93,9 @@ bool LeOpcoes(const QStringList& args, TOpcoes& o)
         const QString& a = args[i];
         if (a == u"--arquivos" && i + 1 < args.size()) {
             if (!Inteiro(args[++i], 1, 100000, o.Arquivos))
+                return false;
+        } else if (a == u"--repeticoes" && i + 1 < args.size()) {
+            if (!Inteiro(args[++i], 1, 20, o.Repeticoes))
                 return false;
         } else if (a == u"--pasta" && i + 1 < args.size()) {
             o.Pasta = args[++i];
@@ -251,6 +260,24 @@ struct TRodada
     int Restantes = 0;
 };
 
+// The middle value (the mean of the two middle ones for an even count); 0 for none.
+double Mediana(std::vector<double> valores)
+{
+    if (valores.empty())
+        return 0;
+    std::sort(valores.begin(), valores.end());
+    const size_t m = valores.size() / 2;
+    return valores.size() % 2 ? valores[m] : (valores[m - 1] + valores[m]) / 2;
+}
+
+QString Lista(const std::vector<double>& valores)
+{
+    QStringList t;
+    for (double v : valores)
+        t << QString::number(v, 'f', 2);
+    return t.join(QStringLiteral(", "));
+}
+
 // What wall time minus this spent waiting: on the disk, mostly.
 double SegundosCpu()
 {
@@ -414,48 +441,33 @@ int Executa(const TOpcoes& o, const QString& tmp)
         apagaDrive(cap);
     }
 
-    // The import as the program runs it, with nothing watching.
-    const QString imp = tmp + QStringLiteral("/importacao");
-    copiaDrive(base, imp);
-    PreparaRuxo(imp + QStringLiteral("/ruxo/"), cupons);
-    TRodada rodada;
-    double pico = 0;
-    TContagem contagem;
-    {
-        auto dm = AbreDrive(imp);
-        ZeraPico();
+    // The import as the program runs it, with nothing watching, then the floor, each on a fresh
+    // copy of the drive; with --repeticoes the pair again, alternating, so that a machine whose
+    // speed drifts between minutes slows both sides of a pair alike. The medians are reported.
+    auto importa = [&](TRodada& rodada, double& pico, TContagem& contagem) {
+        const QString imp = tmp + QStringLiteral("/importacao");
+        copiaDrive(base, imp);
+        PreparaRuxo(imp + QStringLiteral("/ruxo/"), cupons);
+        {
+            auto dm = AbreDrive(imp);
+            ZeraPico();
 #ifdef TV_CALLGRIND
-        // Under callgrind --instr-atstart=no only the timed import is profiled; elsewhere no-ops.
-        CALLGRIND_START_INSTRUMENTATION;
+            // Under callgrind --instr-atstart=no only the timed import is profiled; elsewhere no-ops.
+            CALLGRIND_START_INSTRUMENTATION;
 #endif
-        rodada = Importa(imp + QStringLiteral("/ruxo/"), o.Arquivos, nullptr);
+            rodada = Importa(imp + QStringLiteral("/ruxo/"), o.Arquivos, nullptr);
 #ifdef TV_CALLGRIND
-        CALLGRIND_STOP_INSTRUMENTATION;
+            CALLGRIND_STOP_INSTRUMENTATION;
 #endif
-        pico = PicoMiB();
-        contagem = Conta();
-        sessao.Close();
-    }
-    apagaDrive(imp);
-    const double cps = total / rodada.Segundos;
-    Escreve(stdout, QStringLiteral("importação: %1 s (CPU %5 s), %2 cupons/s, pico de memória %3 MiB; %4\n")
-                        .arg(rodada.Segundos, 0, 'f', 3).arg(cps, 0, 'f', 0).arg(pico, 0, 'f', 1).arg(contagem.Texto())
-                        .arg(rodada.SegundosCpu, 0, 'f', 3));
-    int falhas = 0;
-    for (const TRodada& rr : {rodada, gravada}) {
-        if (rr.Rejeitados > 0 || rr.Restantes > 0) {
-            Escreve(stderr, QStringLiteral("ERRO: %1 arquivo(s) em REJEITADOS, %2 em ONLINE\n").arg(rr.Rejeitados).arg(rr.Restantes));
-            for (const QString& l : log.LtLog())
-                if (l.contains(QLatin1StringView("Erro")))
-                    Escreve(stderr, l + u'\n');
-            ++falhas;
+            pico = PicoMiB();
+            contagem = Conta();
+            sessao.Close();
         }
-    }
-
-    if (o.Piso && falhas == 0) {
+        apagaDrive(imp);
+    };
+    auto reproduz = [&](Bench::TResultadoPiso& r, TContagem& contagemPiso) {
         const QString piso = tmp + QStringLiteral("/piso");
         copiaDrive(base, piso);
-        Bench::TResultadoPiso r;
         if (servidor) {
             r = Bench::ReproduzirPisoPostgres(tmp + QStringLiteral("/comandos.bin"), gravador->Distintos(), servidor->Conectar(piso));
         } else {
@@ -467,39 +479,92 @@ int Executa(const TOpcoes& o, const QString& tmp)
             }
             r = Bench::ReproduzirPiso(tmp + QStringLiteral("/comandos.bin"), gravador->Distintos(), bancos);
         }
-        TContagem contagemPiso;
         {
             auto dm = AbreDrive(piso);
             contagemPiso = Conta();
             sessao.Close();
         }
+        apagaDrive(piso);
+    };
 
-        Escreve(stdout, QStringLiteral("piso %1: %2 s; %3 comandos (%4 distintos), %5 linhas gravadas, %6 linhas lidas, %7 transações\n")
+    int falhas = 0;
+    std::vector<double> tempos, temposCpu, pisos, razoes;
+    double pico = 0;
+    TContagem contagem;
+    Bench::TResultadoPiso r;
+    for (int vez = 1; vez <= o.Repeticoes && falhas == 0; ++vez) {
+        TRodada rodada;
+        double picoVez = 0;
+        TContagem contagemVez;
+        importa(rodada, picoVez, contagemVez);
+        if (vez > 1 && !(contagemVez == contagem)) {
+            Escreve(stderr, QStringLiteral("ERRO: a importação %1 gravou %2, a primeira %3\n")
+                                .arg(vez).arg(contagemVez.Texto(), contagem.Texto()));
+            ++falhas;
+        }
+        contagem = contagemVez;
+        pico = std::max(pico, picoVez);
+        tempos.push_back(rodada.Segundos);
+        temposCpu.push_back(rodada.SegundosCpu);
+        const QString vezTexto = o.Repeticoes > 1 ? QStringLiteral(" [%1/%2]").arg(vez).arg(o.Repeticoes) : QString();
+        Escreve(stdout, QStringLiteral("importação%6: %1 s (CPU %5 s), %2 cupons/s, pico de memória %3 MiB; %4\n")
+                            .arg(rodada.Segundos, 0, 'f', 3).arg(total / rodada.Segundos, 0, 'f', 0).arg(picoVez, 0, 'f', 1)
+                            .arg(contagemVez.Texto()).arg(rodada.SegundosCpu, 0, 'f', 3).arg(vezTexto));
+        for (const TRodada& rr : {rodada, gravada}) {
+            if (rr.Rejeitados > 0 || rr.Restantes > 0) {
+                Escreve(stderr, QStringLiteral("ERRO: %1 arquivo(s) em REJEITADOS, %2 em ONLINE\n").arg(rr.Rejeitados).arg(rr.Restantes));
+                for (const QString& l : log.LtLog())
+                    if (l.contains(QLatin1StringView("Erro")))
+                        Escreve(stderr, l + u'\n');
+                ++falhas;
+            }
+        }
+        if (!o.Piso || falhas > 0)
+            continue;
+        TContagem contagemPiso;
+        reproduz(r, contagemPiso);
+        pisos.push_back(r.Segundos);
+        razoes.push_back(rodada.Segundos / r.Segundos);
+        Escreve(stdout, QStringLiteral("piso %1%8: %2 s; %3 comandos (%4 distintos), %5 linhas gravadas, %6 linhas lidas, %7 transações\n")
                             .arg(servidor ? QStringLiteral("libpq") : QStringLiteral("SQLite"))
                             .arg(r.Segundos, 0, 'f', 3).arg(r.Comandos).arg(gravador->Distintos().size())
-                            .arg(r.LinhasGravadas).arg(r.LinhasLidas).arg(r.Arquivos));
-        Escreve(stdout, QStringLiteral("razão importação/piso: %1; importação com gravação: %2 s\n")
-                            .arg(rodada.Segundos / r.Segundos, 0, 'f', 2).arg(gravada.Segundos, 0, 'f', 3));
-        if (!servidor)
-            Escreve(stdout, QStringLiteral("consultas sem índice: %1 (fora %2 consultas de estrutura, que não leem linhas)\n")
-                                .arg(r.SemIndice.size()).arg(r.Estrutura));
-        for (const QString& s : r.SemIndice)
-            Escreve(stdout, QStringLiteral("  ") + s + u'\n');
+                            .arg(r.LinhasGravadas).arg(r.LinhasLidas).arg(r.Arquivos).arg(vezTexto));
         if (!(contagem == contagemGravada) || !(contagem == contagemPiso)) {
             Escreve(stderr, QStringLiteral("ERRO: o piso não gravou o que a importação gravou\n  importação: %1\n  gravada:    %2\n  piso:       %3\n")
                                 .arg(contagem.Texto(), contagemGravada.Texto(), contagemPiso.Texto()));
             ++falhas;
         }
+    }
+    const double segundos = Mediana(tempos);
+    const double cps = total / segundos;
+    if (o.Repeticoes > 1 && falhas == 0)
+        Escreve(stdout, QStringLiteral("mediana de %1: importação %2 s (CPU %3 s), %4 cupons/s\n")
+                            .arg(tempos.size()).arg(segundos, 0, 'f', 3).arg(Mediana(temposCpu), 0, 'f', 3)
+                            .arg(cps, 0, 'f', 0));
+
+    if (o.Piso && falhas == 0) {
+        const double piso = Mediana(pisos);
+        const double razao = Mediana(razoes);
+        Escreve(stdout, QStringLiteral("razão importação/piso: %1%3; importação com gravação: %2 s\n")
+                            .arg(razao, 0, 'f', 2).arg(gravada.Segundos, 0, 'f', 3)
+                            .arg(o.Repeticoes > 1 ? QStringLiteral(" (mediana das razões dos pares %1)")
+                                                        .arg(Lista(razoes))
+                                                  : QString()));
+        if (!servidor)
+            Escreve(stdout, QStringLiteral("consultas sem índice: %1 (fora %2 consultas de estrutura, que não leem linhas)\n")
+                                .arg(r.SemIndice.size()).arg(r.Estrutura));
+        for (const QString& sem : r.SemIndice)
+            Escreve(stdout, QStringLiteral("  ") + sem + u'\n');
         Escreve(stdout, QStringLiteral("RESULTADO banco=%12 arquivos=%1 cupons=%2 s=%3 cps=%4 mem_mib=%5 comandos=%6 linhas=%7 piso_s=%8 razao=%9 sem_indice=%10 carga=%11\n")
-                            .arg(o.Arquivos).arg(total).arg(rodada.Segundos, 0, 'f', 3).arg(cps, 0, 'f', 0)
+                            .arg(o.Arquivos).arg(total).arg(segundos, 0, 'f', 3).arg(cps, 0, 'f', 0)
                             .arg(pico, 0, 'f', 1).arg(r.Comandos).arg(r.LinhasGravadas)
-                            .arg(r.Segundos, 0, 'f', 3).arg(rodada.Segundos / r.Segundos, 0, 'f', 2)
+                            .arg(piso, 0, 'f', 3).arg(razao, 0, 'f', 2)
                             .arg(servidor ? QStringLiteral("-") : QString::number(r.SemIndice.size()))
                             .arg(Carga(), servidor ? QStringLiteral("postgres") : QStringLiteral("sqlite")));
     } else if (falhas == 0) {
         Escreve(stdout, QStringLiteral("RESULTADO banco=%1 arquivos=%2 cupons=%3 s=%4 cps=%5 mem_mib=%6 carga=%7\n")
                             .arg(servidor ? QStringLiteral("postgres") : QStringLiteral("sqlite"))
-                            .arg(o.Arquivos).arg(total).arg(rodada.Segundos, 0, 'f', 3).arg(cps, 0, 'f', 0)
+                            .arg(o.Arquivos).arg(total).arg(segundos, 0, 'f', 3).arg(cps, 0, 'f', 0)
                             .arg(pico, 0, 'f', 1).arg(Carga()));
     }
 
