@@ -9,6 +9,7 @@
 #include "uMemTable.h"
 #include "uRemessaPendente.h"
 #include "uSessao.h"
+#include "uSha256.h"
 
 #include <QDir>
 #include <QFile>
@@ -176,10 +177,13 @@ TExecCmd::TReserva TExecCmd::Reservar(const TCancelados& antes)
     FAntes = antes;
     DiarioImportacao::GuardaCopiaCancelados(FReservado, FAntes.Existia, FAntes.Conteudo);
     try {
-        FHash = DiarioImportacao::HashArquivo(FReservado);
+        // The journal's sum of the file is taken in the reading's own pass: a second pass read
+        // every byte of a large file again.
+        TSha256 soma;
+        FRuxo->Retorno()->Ler(FReservado, &soma);
+        FHash = soma.Hex();
         if (FHash.isEmpty())
             throw EInOutError(QStringLiteral("Não foi possível ler ") + QDir::toNativeSeparators(FReservado));
-        FRuxo->Retorno()->Ler(FReservado);
     } catch (const std::exception& e) {
         FCausa = MensagemDe(e);
         return TReserva::Concluir;

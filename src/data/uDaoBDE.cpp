@@ -518,9 +518,9 @@ void TDaoBDE::LigaValorCampo(TParam& param, const TValorPlano& v, TTipoCampoMem 
             param.SetNull(TFieldType::ftString);
             break;
         }
-        // A text field holds a QString: taken as it is, without a conversion to copy it.
-        const QString s = tipo == QMetaType::QString ? *static_cast<const QString*>(valor.constData())
-                                                     : valor.toString();
+        // A text field holds a QString: read where it is, without a conversion or a copy.
+        const QString convertido = tipo == QMetaType::QString ? QString() : valor.toString();
+        const QString& s = tipo == QMetaType::QString ? *static_cast<const QString*>(valor.constData()) : convertido;
         if (s.isEmpty())
             param.SetNull(TFieldType::ftString);
         else

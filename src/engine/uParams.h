@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct TTraducao;
@@ -25,6 +26,7 @@ public:
     bool IsNull() const { return FNulo; }
 
     void SetAsString(const QString& valor) { Define(TFieldType::ftString); FTexto = valor; }
+    void SetAsString(QString&& valor) { Define(TFieldType::ftString); FTexto = std::move(valor); }
     void SetAsSmallInt(qint64 valor) { Define(TFieldType::ftSmallint); FInteiro = valor; }
     void SetAsInteger(qint64 valor) { Define(TFieldType::ftInteger); FInteiro = valor; }
     void SetAsFloat(double valor) { Define(TFieldType::ftFloat); FReal = valor; }

@@ -3,6 +3,7 @@
 #include "uCp1252.h"
 #include "uErros.h"
 #include "uRuxo.h"
+#include "uSha256.h"
 #include "uSys.h"
 
 #include <QDir>
@@ -61,7 +62,7 @@ bool TipoDaLinha(QByteArrayView linha, int& tipo)
 class TLeitorLinhas
 {
 public:
-    explicit TLeitorLinhas(const QString& caminho) : FArquivo(caminho), FCaminho(caminho)
+    TLeitorLinhas(const QString& caminho, TSha256* soma) : FArquivo(caminho), FCaminho(caminho), FSoma(soma)
     {
         if (!FArquivo.open(QIODevice::ReadOnly))
             throw Falha();
@@ -120,6 +121,8 @@ private:
         const qint64 lidos = FArquivo.read(FBloco.data(), TamanhoBloco);
         if (lidos < 0 || FArquivo.error() != QFileDevice::NoError)
             throw Falha();
+        if (FSoma)
+            FSoma->Acrescenta(FBloco.constData(), qsizetype(lidos));
         FPos = 0;
         FTamanho = qsizetype(lidos);
         FProximoCR = FProximoLF = -1;
@@ -147,6 +150,7 @@ private:
 
     QFile FArquivo;
     QString FCaminho;
+    TSha256* FSoma;  // given every block read, when the caller wants the file's sum
     QByteArray FBloco;
     qsizetype FPos = 0;
     qsizetype FTamanho = 0;
@@ -158,9 +162,9 @@ private:
 
 }  // namespace
 
-void TRetorno::Ler(const QString& Arquivo)
+void TRetorno::Ler(const QString& Arquivo, TSha256* Soma)
 {
-    TLeitorLinhas leitor(Arquivo);
+    TLeitorLinhas leitor(Arquivo, Soma);
     const QString nome = QDir::toNativeSeparators(Arquivo);
 
     FEmLeitura = true;

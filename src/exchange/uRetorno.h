@@ -2,6 +2,8 @@
 
 #include "uArquivo.h"
 
+class TSha256;
+
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
@@ -30,8 +32,9 @@ public:
 
     // EInOutError for a file that cannot be read; EConvertError naming the file and line for a
     // line that does not start with a record number; EListError for an item before any coupon.
-    // What was read before the faulty line stays in the records.
-    void Ler(const QString& Arquivo);
+    // What was read before the faulty line stays in the records. `Soma`, when given, is given
+    // every byte of the file as it is read: the import takes the file's sum in the same pass.
+    void Ler(const QString& Arquivo, TSha256* Soma = nullptr);
     void Solicitacao(const QList<TTpSolicitacao>& Itens, QString& Arquivo);
     bool Cancelado_Anteriormente(const QString& Linha);
     QString Gerar_Reg_012(const TReg_012& aReg_012) const;

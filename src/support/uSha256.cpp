@@ -6,11 +6,39 @@
 
 #include <memory>
 
+void TSha256::TLibera::operator()(evp_md_ctx_st* ctx) const
+{
+    EVP_MD_CTX_free(ctx);
+}
+
+TSha256::TSha256() : FCtx(EVP_MD_CTX_new())
+{
+    FFalhou = !FCtx || EVP_DigestInit_ex(FCtx.get(), EVP_sha256(), nullptr) != 1;
+}
+
+TSha256::~TSha256() = default;
+
+void TSha256::Acrescenta(const char* dados, qsizetype tamanho)
+{
+    if (!FFalhou && tamanho > 0)
+        FFalhou = EVP_DigestUpdate(FCtx.get(), dados, size_t(tamanho)) != 1;
+}
+
+QByteArray TSha256::Hex()
+{
+    unsigned char resumo[EVP_MAX_MD_SIZE];
+    unsigned int tamanho = 0;
+    if (FFalhou || EVP_DigestFinal_ex(FCtx.get(), resumo, &tamanho) != 1) {
+        FFalhou = true;
+        return {};
+    }
+    FFalhou = true;  // finished: a second sum would be of nothing
+    return QByteArray(reinterpret_cast<const char*>(resumo), int(tamanho)).toHex();
+}
+
 QByteArray Sha256Hex(QIODevice& origem)
 {
-    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
-        return {};
+    TSha256 soma;
     QByteArray bloco(64 * 1024, Qt::Uninitialized);
     for (;;) {
         const qint64 lidos = origem.read(bloco.data(), bloco.size());
@@ -18,12 +46,7 @@ QByteArray Sha256Hex(QIODevice& origem)
             return {};
         if (lidos == 0)
             break;
-        if (EVP_DigestUpdate(ctx.get(), bloco.constData(), size_t(lidos)) != 1)
-            return {};
+        soma.Acrescenta(bloco.constData(), lidos);
     }
-    unsigned char resumo[EVP_MAX_MD_SIZE];
-    unsigned int tamanho = 0;
-    if (EVP_DigestFinal_ex(ctx.get(), resumo, &tamanho) != 1)
-        return {};
-    return QByteArray(reinterpret_cast<const char*>(resumo), int(tamanho)).toHex();
+    return soma.Hex();
 }

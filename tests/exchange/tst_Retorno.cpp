@@ -1,7 +1,9 @@
 #include "uCp1252.h"
 #include "uRuxo.h"
+#include "uSha256.h"
 #include "uSys.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -268,10 +270,13 @@ TEST_F(Retorno, FinsDeLinhaEmQualquerPosicaoDoBloco)
         f.write(c.bytes);
         f.close();
         TRuxo ruxo(FDir.path());
-        ASSERT_NO_THROW(ruxo.Retorno()->Ler(arq));
+        // The sum taken while reading is the sum of every byte of the file, whatever the blocks.
+        TSha256 soma;
+        ASSERT_NO_THROW(ruxo.Retorno()->Ler(arq, &soma));
         ASSERT_EQ(ruxo.Retorno()->Reg_011.Count(), 1);
         EXPECT_EQ(ruxo.Retorno()->Reg_011.Items(0).Numero_do_Cupom, 15);
         EXPECT_EQ(Ordens(ruxo.Retorno()->Reg_012), c.itens);
+        EXPECT_EQ(soma.Hex(), QCryptographicHash::hash(c.bytes, QCryptographicHash::Sha256).toHex());
     }
 }
 

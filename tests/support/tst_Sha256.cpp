@@ -29,6 +29,21 @@ TEST(Sha256, ValoresDoPadraoEBlocos)
     }
 }
 
+// Given in pieces of any size, the sum is that of the whole; once finished it gives nothing more.
+TEST(Sha256, PedacosDaoOMesmoQueOTodo)
+{
+    QByteArray conteudo(200 * 1024 + 5, Qt::Uninitialized);
+    for (int i = 0; i < conteudo.size(); ++i)
+        conteudo[i] = char((i * 37 + 11) % 253);
+    for (int pedaco : {1, 63, 64, 65, 4096, 64 * 1024 + 3}) {
+        TSha256 soma;
+        for (qsizetype i = 0; i < conteudo.size(); i += pedaco)
+            soma.Acrescenta(conteudo.constData() + i, qMin<qsizetype>(pedaco, conteudo.size() - i));
+        EXPECT_EQ(soma.Hex(), De(conteudo)) << pedaco;
+        EXPECT_TRUE(soma.Hex().isEmpty()) << pedaco;
+    }
+}
+
 TEST(Sha256, DispositivoIlegivelDaVazio)
 {
     QBuffer fechado;
