@@ -4,6 +4,7 @@
 #include "uErros.h"
 #include "uLog.h"
 #include "uUIPort.h"
+#include "uValoresSQL.h"
 
 #include <QThread>
 
@@ -877,70 +878,72 @@ std::unique_ptr<TClasseBase> TDaoBDE::BuscaValor(const QStringList& Campos, cons
     CarregaComando(*Query, comando);
     try {
         LigaCondicoes(*Query, comando, Valores);
-        Query->Open();
-        if (!Query->IsEmpty()) {
-            Query->First();
-            TPlano& plano = PlanoObjeto(classe);
-            for (const QString& p : plano.Faltantes)
-                LogaDiferenca(p);
-            for (TValorPlano& v : plano.Valores) {
-                const TPropriedade& p = classe.Propriedades()[size_t(v.Propriedade)];
-                const TColuna& c = FColunas[size_t(v.Coluna)];
-                // Field positions of "T.*" follow the table, so they are looked up once per plan
-                // and then only confirmed: the name found last time is still the very same text
-                // while the engine has not worked the fields out again.
-                int& campo = v.IndiceCampoQuery;
-                if (campo < 0 || campo >= Query->FieldCount() ||
-                    !MesmoTexto(Query->FieldDef(campo).Nome, v.NomeCampoQuery)) {
-                    if (campo < 0 || campo >= Query->FieldCount() || Query->FieldDef(campo).Nome != c.Nome)
-                        campo = Query->FieldIndex(c.Nome);
-                    v.NomeCampoQuery = campo < 0 ? QString() : Query->FieldDef(campo).Nome;
-                }
-                if (campo < 0)
-                    continue;
-                // The engine's null is the empty QVariant; nothing it answers is a null pointer.
-                const QVariant& bruto = Query->ValorBruto(campo);
-                if (!bruto.isValid())
-                    continue;
-                switch (p.Tipo()) {
-                case TTipoPropriedade::String:
-                    if (c.Tipo == 'S') {
-                        p.Texto(*obj, TPropriedade::TDaClasse{}) = bruto.typeId() == QMetaType::QString
-                                            ? *static_cast<const QString*>(bruto.constData())
-                                            : Query->AsString(campo);
-                        continue;
-                    }
-                    break;
-                case TTipoPropriedade::Currency:
-                    if (c.Tipo == 'F') {
-                        p.Valor(*obj, TPropriedade::TDaClasse{}) = MoedaDoBanco(bruto.typeId() == QMetaType::Double
-                                                         ? *static_cast<const double*>(bruto.constData())
-                                                         : Query->AsFloat(campo));
-                        continue;
-                    }
-                    break;
-                case TTipoPropriedade::TDateTime:
-                    if (c.Tipo == 'D') {
-                        p.Data(*obj, TPropriedade::TDaClasse{}) = Query->AsDateTime(campo);
-                        continue;
-                    }
-                    break;
-                case TTipoPropriedade::Integer:
-                    if (c.Tipo == 'I') {
-                        p.Inteiro(*obj, TPropriedade::TDaClasse{}) = Query->AsInteger(campo);
-                        continue;
-                    }
-                    break;
-                }
-                p.Gravar(*obj, Query->Value(campo));
-            }
-        }
+        // The row goes straight from the engine into the object: a look-up reads up to a hundred
+        // columns, and each one kept first as a value of the answer was a copy made to be dropped.
+        Query->LePrimeira([&](ILinhaSQL& linha) { PreencheObjeto(linha, classe, *obj); });
     } catch (...) {
         Query->Close();
         throw;
     }
     Query->Close();
     return obj;
+}
+
+void TDaoBDE::PreencheObjeto(ILinhaSQL& linha, const TClasseModel& classe, TClasseBase& obj)
+{
+    TPlano& plano = PlanoObjeto(classe);
+    for (const QString& p : plano.Faltantes)
+        LogaDiferenca(p);
+    const std::vector<TDefCampo>& campos = linha.Campos();
+    const int n = int(campos.size());
+    for (TValorPlano& v : plano.Valores) {
+        const TPropriedade& p = classe.Propriedades()[size_t(v.Propriedade)];
+        const TColuna& c = FColunas[size_t(v.Coluna)];
+        // Field positions of "T.*" follow the table, so they are looked up once per plan and then
+        // only confirmed: the name found last time is still the very same text while the engine
+        // has not worked the fields out again.
+        int& campo = v.IndiceCampoQuery;
+        if (campo < 0 || campo >= n || !MesmoTexto(campos[size_t(campo)].Nome, v.NomeCampoQuery)) {
+            if (campo < 0 || campo >= n || campos[size_t(campo)].Nome != c.Nome)
+                campo = IndiceDoCampo(campos, c.Nome);
+            v.NomeCampoQuery = campo < 0 ? QString() : campos[size_t(campo)].Nome;
+        }
+        if (campo < 0 || linha.Nulo(campo))
+            continue;
+        const TFieldType tipo = campos[size_t(campo)].Tipo;
+        switch (p.Tipo()) {
+        case TTipoPropriedade::String:
+            if (c.Tipo == 'S') {
+                QString& destino = p.Texto(obj, TPropriedade::TDaClasse{});
+                if (!linha.Texto(campo, destino))
+                    destino = TextoDoValor(linha.Bruto(campo), tipo);
+                continue;
+            }
+            break;
+        case TTipoPropriedade::Currency:
+            if (c.Tipo == 'F') {
+                double d = 0;
+                if (!linha.Real(campo, d))
+                    d = RealDoValor(linha.Bruto(campo));
+                p.Valor(obj, TPropriedade::TDaClasse{}) = MoedaDoBanco(d);
+                continue;
+            }
+            break;
+        case TTipoPropriedade::TDateTime:
+            if (c.Tipo == 'D') {
+                p.Data(obj, TPropriedade::TDaClasse{}) = DataDoValor(linha.Bruto(campo), tipo);
+                continue;
+            }
+            break;
+        case TTipoPropriedade::Integer:
+            if (c.Tipo == 'I') {
+                p.Inteiro(obj, TPropriedade::TDaClasse{}) = InteiroDoValor(linha.Bruto(campo));
+                continue;
+            }
+            break;
+        }
+        p.Gravar(obj, ConverteValor(linha.Bruto(campo), tipo));
+    }
 }
 
 void TDaoBDE::BuscaValores(const QStringList& Campos, const QVariantList& Valores, QByteArray& Dados, bool Recriar)

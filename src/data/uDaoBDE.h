@@ -205,6 +205,7 @@ private:
     void MontaLinhas(TPlano& plano) const;
     void ResolveParametros(TPlano& plano);
     void LigaPropriedade(TParam& param, const TValorPlano& v, const TPropriedade& p, const TClasseBase& obj);
+    void PreencheObjeto(ILinhaSQL& linha, const TClasseModel& classe, TClasseBase& obj);
     void LigaCampo(TParam& param, const TValorPlano& v, const TCampoMem& campo);
     static void LigaValorCampo(TParam& param, const TValorPlano& v, TTipoCampoMem tipo, const QVariant& valor);
     void LigaCondicao(TParam& param, const QVariant& valor);

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -53,6 +54,51 @@ struct TAliasSessao
     QString Driver;
 };
 
+// The row an answer is on, read value by value by a caller that copies it into an object of its
+// own: a look-up's row went into a QVariant per column only to be copied once more.
+class ILinhaSQL
+{
+public:
+    virtual ~ILinhaSQL() = default;
+    virtual const std::vector<TDefCampo>& Campos() const = 0;
+    // The value as the backend stores it (null, qint64, double, QString or QByteArray).
+    virtual QVariant Bruto(int c) = 0;
+    virtual bool Nulo(int c) = 0;
+    // The value when it is stored as a text, or as a real; false (and `destino` untouched) for any
+    // other form, null included.
+    virtual bool Texto(int c, QString& destino) = 0;
+    virtual bool Real(int c, double& destino) = 0;
+};
+
+// The first row of a kept answer, for backends that read their answers whole.
+class TLinhaResultado : public ILinhaSQL
+{
+public:
+    explicit TLinhaResultado(const TResultado& r) : FR(r) {}
+    const std::vector<TDefCampo>& Campos() const override { return FR.Campos(); }
+    QVariant Bruto(int c) override { return FR.Valores[size_t(c)]; }
+    bool Nulo(int c) override { return !FR.Valores[size_t(c)].isValid(); }
+    bool Texto(int c, QString& destino) override
+    {
+        const QVariant& v = FR.Valores[size_t(c)];
+        if (v.typeId() != QMetaType::QString)
+            return false;
+        destino = *static_cast<const QString*>(v.constData());
+        return true;
+    }
+    bool Real(int c, double& destino) override
+    {
+        const QVariant& v = FR.Valores[size_t(c)];
+        if (v.typeId() != QMetaType::Double)
+            return false;
+        destino = *static_cast<const double*>(v.constData());
+        return true;
+    }
+
+private:
+    const TResultado& FR;
+};
+
 class IComando
 {
 public:
@@ -60,6 +106,18 @@ public:
     // Binds `params` (in the translation's order), runs, and fills `resultado` when given.
     // Returns the number of rows changed. EDatabaseError with the backend's message on failure.
     virtual int Executar(const TParams& params, TResultado* resultado) = 0;
+    // Runs the same way, hands the answer's first row (when there is one) to `leitor` and keeps
+    // nothing; the answer is still read to its end, as Executar reads it. Whether there was a row.
+    virtual bool ExecutarPrimeira(const TParams& params, const std::function<void(ILinhaSQL&)>& leitor)
+    {
+        TResultado r;
+        Executar(params, &r);
+        if (r.Linhas() == 0)
+            return false;
+        TLinhaResultado linha(r);
+        leitor(linha);
+        return true;
+    }
 };
 
 class IBackend

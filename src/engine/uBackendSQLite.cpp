@@ -82,13 +82,7 @@ public:
 
     int Executar(const TParams& params, TResultado* resultado) override
     {
-        sqlite3_reset(FStmt);
-        const int nParams = params.Count();
-        if (FTextos.size() < size_t(nParams))
-            FTextos.resize(size_t(nParams));
-        for (int i = 0; i < nParams; ++i)
-            Liga(i, params[i]);
-        int rc = sqlite3_step(FStmt);
+        int rc = Inicia(params);
         if (resultado) {
             resultado->Valores.clear();
             resultado->Definicoes = Campos(rc);
@@ -101,6 +95,80 @@ public:
             }
             rc = sqlite3_step(FStmt);
         }
+        return Termina(rc);
+    }
+
+    bool ExecutarPrimeira(const TParams& params, const std::function<void(ILinhaSQL&)>& leitor) override
+    {
+        int rc = Inicia(params);
+        const bool achou = rc == SQLITE_ROW;
+        if (achou) {
+            TLinha linha(*this, Campos(rc));
+            try {
+                leitor(linha);
+            } catch (...) {
+                sqlite3_reset(FStmt);
+                throw;
+            }
+        }
+        while (rc == SQLITE_ROW)
+            rc = sqlite3_step(FStmt);
+        Termina(rc);
+        return achou;
+    }
+
+private:
+    // The statement's current row, read in place.
+    class TLinha : public ILinhaSQL
+    {
+    public:
+        TLinha(TComandoSQLite& c, std::shared_ptr<const std::vector<TDefCampo>> campos)
+            : FC(c), FCampos(std::move(campos))
+        {
+        }
+        const std::vector<TDefCampo>& Campos() const override { return *FCampos; }
+        QVariant Bruto(int c) override
+        {
+            std::vector<QVariant> v;
+            FC.Le(c, v);
+            return std::move(v.front());
+        }
+        bool Nulo(int c) override { return sqlite3_column_type(FC.FStmt, c) == SQLITE_NULL; }
+        bool Texto(int c, QString& destino) override
+        {
+            if (sqlite3_column_type(FC.FStmt, c) != SQLITE_TEXT)
+                return false;
+            destino = FC.TextoDaColuna(c);
+            return true;
+        }
+        bool Real(int c, double& destino) override
+        {
+            if (sqlite3_column_type(FC.FStmt, c) != SQLITE_FLOAT)
+                return false;
+            destino = sqlite3_column_double(FC.FStmt, c);
+            return true;
+        }
+
+    private:
+        TComandoSQLite& FC;
+        std::shared_ptr<const std::vector<TDefCampo>> FCampos;
+    };
+
+    // Reset, bind, first step.
+    int Inicia(const TParams& params)
+    {
+        sqlite3_reset(FStmt);
+        const int nParams = params.Count();
+        if (FTextos.size() < size_t(nParams))
+            FTextos.resize(size_t(nParams));
+        for (int i = 0; i < nParams; ++i)
+            Liga(i, params[i]);
+        return sqlite3_step(FStmt);
+    }
+
+    // After the last step: the rows changed, or EDatabaseError with the engine's message.
+    int Termina(int rc)
+    {
         if (rc != SQLITE_DONE) {
             QString msg = Mensagem(FDb);
             sqlite3_reset(FStmt);
@@ -112,7 +180,6 @@ public:
         return alteradas;
     }
 
-private:
     void Liga(int i, const TParam& p)
     {
         const int n = i + 1;
@@ -241,26 +308,7 @@ private:
         switch (sqlite3_column_type(FStmt, c)) {
         case SQLITE_INTEGER: valores.emplace_back(qint64(sqlite3_column_int64(FStmt, c))); return;
         case SQLITE_FLOAT: valores.emplace_back(sqlite3_column_double(FStmt, c)); return;
-        case SQLITE_TEXT: {
-            const char* t = reinterpret_cast<const char*>(sqlite3_column_text(FStmt, c));
-            const int n = sqlite3_column_bytes(FStmt, c);
-            if (n > MaxTextoLembrado) {
-                valores.emplace_back(QString::fromUtf8(t, n));
-                return;
-            }
-            // A look-up answers the same texts over and over (a unit, a tax code, the same
-            // customer's row): the column's last text is shared instead of decoded and allocated
-            // again.
-            if (FUltimos.size() <= size_t(c))
-                FUltimos.resize(size_t(c) + 1);
-            TTextoLembrado& u = FUltimos[size_t(c)];
-            if (u.Bytes.size() != size_t(n) || std::memcmp(u.Bytes.data(), t, size_t(n)) != 0) {
-                u.Bytes.assign(t, size_t(n));
-                u.Texto = QString::fromUtf8(t, n);
-            }
-            valores.emplace_back(u.Texto);
-            return;
-        }
+        case SQLITE_TEXT: valores.emplace_back(TextoDaColuna(c)); return;
         case SQLITE_BLOB: {
             const char* b = static_cast<const char*>(sqlite3_column_blob(FStmt, c));
             valores.emplace_back(QByteArray(b, sqlite3_column_bytes(FStmt, c)));
@@ -268,6 +316,25 @@ private:
         }
         default: valores.emplace_back(); return;
         }
+    }
+
+    // The column's text. A look-up answers the same texts over and over (a unit, a tax code, the
+    // same customer's row): the column's last text is shared instead of decoded and allocated
+    // again.
+    QString TextoDaColuna(int c)
+    {
+        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(FStmt, c));
+        const int n = sqlite3_column_bytes(FStmt, c);
+        if (n > MaxTextoLembrado)
+            return QString::fromUtf8(t, n);
+        if (FUltimos.size() <= size_t(c))
+            FUltimos.resize(size_t(c) + 1);
+        TTextoLembrado& u = FUltimos[size_t(c)];
+        if (u.Bytes.size() != size_t(n) || std::memcmp(u.Bytes.data(), t, size_t(n)) != 0) {
+            u.Bytes.assign(t, size_t(n));
+            u.Texto = QString::fromUtf8(t, n);
+        }
+        return u.Texto;
     }
 
     sqlite3* FDb;

@@ -101,17 +101,28 @@ TComandoSessao& TQuery::Entrada()
     return *FEntrada;
 }
 
-int TQuery::Executa(TResultado* resultado)
+IComando& TQuery::Comando()
 {
     TComandoSessao& e = Entrada();
     if (FSessao->Rastreando())
         FSessao->Rastreia(e, FDatabaseName, FParams);
     if (FSessao->Observador())
         FSessao->Observador()(*e.Traducao, FParams);
-    IComando& comando = FSessao->Preparado(e);
     // Opening the session may have started a new generation; the entry in hand is still good
     // for this run, and the next call looks it up again.
-    return comando.Executar(FParams, resultado);
+    return FSessao->Preparado(e);
+}
+
+int TQuery::Executa(TResultado* resultado)
+{
+    return Comando().Executar(FParams, resultado);
+}
+
+bool TQuery::LePrimeira(const std::function<void(ILinhaSQL&)>& leitor)
+{
+    Close();
+    FAlteradas = 0;
+    return Comando().ExecutarPrimeira(FParams, leitor);
 }
 
 void TQuery::Open()
@@ -135,16 +146,20 @@ void TQuery::Close()
     FLinha = 0;
 }
 
+int IndiceDoCampo(const std::vector<TDefCampo>& campos, const QString& nome)
+{
+    for (size_t i = 0; i < campos.size(); ++i)
+        if (campos[i].Nome == nome)
+            return int(i);
+    for (size_t i = 0; i < campos.size(); ++i)
+        if (campos[i].Nome.compare(nome, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
 int TQuery::FieldIndex(const QString& nome) const
 {
-    const auto& campos = FResultado.Campos();
-    for (int i = 0; i < int(campos.size()); ++i)
-        if (campos[size_t(i)].Nome == nome)
-            return i;
-    for (int i = 0; i < int(campos.size()); ++i)
-        if (campos[size_t(i)].Nome.compare(nome, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    return IndiceDoCampo(FResultado.Campos(), nome);
 }
 
 TCampo TQuery::FieldByName(const QString& nome) const
@@ -173,56 +188,22 @@ QVariant TQuery::Value(int i) const
 
 QString TQuery::AsString(int i) const
 {
-    const QVariant& b = Bruto(i);
-    if (b.isNull())
-        return {};
-    switch (FieldDef(i).Tipo) {
-    case TFieldType::ftDate:
-    case TFieldType::ftTime:
-    case TFieldType::ftDateTime:
-        return ConverteValor(b, FieldDef(i).Tipo).value<TDateTime>().ToString();
-    default:
-        return b.toString();
-    }
+    return TextoDoValor(Bruto(i), FieldDef(i).Tipo);
 }
 
 int TQuery::AsInteger(int i) const
 {
-    const QVariant& b = Bruto(i);
-    if (b.isNull())
-        return 0;
-    bool ok = false;
-    int v = b.toInt(&ok);
-    if (!ok) {
-        double d = b.toDouble(&ok);
-        if (!ok)
-            throw EConvertError(QStringLiteral("'%1' não é um valor inteiro válido").arg(b.toString()));
-        v = int(d);
-    }
-    return v;
+    return InteiroDoValor(Bruto(i));
 }
 
 double TQuery::AsFloat(int i) const
 {
-    const QVariant& b = Bruto(i);
-    if (b.isNull())
-        return 0;
-    bool ok = false;
-    double d = b.toDouble(&ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("'%1' não é um valor numérico válido").arg(b.toString()));
-    return d;
+    return RealDoValor(Bruto(i));
 }
 
 TDateTime TQuery::AsDateTime(int i) const
 {
-    const QVariant& b = Bruto(i);
-    if (b.isNull())
-        return {};
-    TFieldType t = FieldDef(i).Tipo;
-    if (t != TFieldType::ftDate && t != TFieldType::ftTime)
-        t = TFieldType::ftDateTime;
-    return ConverteValor(b, t).value<TDateTime>();
+    return DataDoValor(Bruto(i), FieldDef(i).Tipo);
 }
 
 bool TQuery::AsBoolean(int i) const

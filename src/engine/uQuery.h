@@ -31,6 +31,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -59,6 +60,10 @@ private:
 };
 
 class TQuery;
+
+// The position of the field named `nome`: the exact spelling first, then ignoring case; -1 when
+// there is none.
+int IndiceDoCampo(const std::vector<TDefCampo>& campos, const QString& nome);
 
 // A statement text a caller loads again and again, such as a data access object's look-up by
 // the same fields: its lines are joined once, and the session's entry for it (translation and
@@ -128,6 +133,10 @@ public:
     TParam& ParamByName(const QString& nome) { return Params().ParamByName(nome); }
 
     void Open();
+    // Runs the text as Open does and hands the answer's first row, when there is one, to
+    // `leitor`, keeping nothing: for a look-up that copies one row into an object of its own
+    // instead of keeping a value per column first. The query stays closed. Whether there was a row.
+    bool LePrimeira(const std::function<void(ILinhaSQL&)>& leitor);
     void ExecSQL();
     void Close();
     bool Active() const { return FAtivo; }
@@ -180,6 +189,7 @@ private:
     [[noreturn]] static void CampoInexistente(int i);
     static const QVariant& Nulo();
     TComandoSessao& Entrada();
+    IComando& Comando();
     // The parameter lists of texts this query ran before, by translation: a data access object
     // alternates a few statements on one query (a look-up and the update of the row it found),
     // and every switch built the list of names anew. A list taken back starts unbound, as a

@@ -1,5 +1,7 @@
 #include "uValoresSQL.h"
 
+#include "uErros.h"
+
 #include <cstdio>
 
 namespace {
@@ -135,4 +137,53 @@ QVariant ConverteValor(const QVariant& bruto, TFieldType tipo)
         break;
     }
     return bruto;
+}
+
+QString TextoDoValor(const QVariant& bruto, TFieldType tipo)
+{
+    if (bruto.isNull())
+        return {};
+    switch (tipo) {
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+    case TFieldType::ftDateTime:
+        return ConverteValor(bruto, tipo).value<TDateTime>().ToString();
+    default:
+        return bruto.toString();
+    }
+}
+
+int InteiroDoValor(const QVariant& bruto)
+{
+    if (bruto.isNull())
+        return 0;
+    bool ok = false;
+    int v = bruto.toInt(&ok);
+    if (!ok) {
+        const double d = bruto.toDouble(&ok);
+        if (!ok)
+            throw EConvertError(QStringLiteral("'%1' não é um valor inteiro válido").arg(bruto.toString()));
+        v = int(d);
+    }
+    return v;
+}
+
+double RealDoValor(const QVariant& bruto)
+{
+    if (bruto.isNull())
+        return 0;
+    bool ok = false;
+    const double d = bruto.toDouble(&ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' não é um valor numérico válido").arg(bruto.toString()));
+    return d;
+}
+
+TDateTime DataDoValor(const QVariant& bruto, TFieldType tipo)
+{
+    if (bruto.isNull())
+        return {};
+    if (tipo != TFieldType::ftDate && tipo != TFieldType::ftTime)
+        tipo = TFieldType::ftDateTime;
+    return ConverteValor(bruto, tipo).value<TDateTime>();
 }

@@ -19,3 +19,11 @@ TDateTime LerDataHora(QStringView texto);
 // A stored value (null, qint64, double, QString, QByteArray) in the form its field's type reads:
 // QString, int, double, TDateTime, bool or QByteArray; null stays a null QVariant.
 QVariant ConverteValor(const QVariant& bruto, TFieldType tipo);
+
+// A stored value read as its field's type says, the way the query's AsString, AsInteger, AsFloat
+// and AsDateTime read it: a null gives the empty text, 0 or no date. EConvertError for a text that
+// is no number.
+QString TextoDoValor(const QVariant& bruto, TFieldType tipo);
+int InteiroDoValor(const QVariant& bruto);
+double RealDoValor(const QVariant& bruto);
+TDateTime DataDoValor(const QVariant& bruto, TFieldType tipo);

@@ -3,6 +3,7 @@
 #include "uController.h"
 #include "uDaoBDE.h"
 #include "uErros.h"
+#include "uQuery.h"
 
 #include <QPointer>
 #include <QProcess>
@@ -192,6 +193,57 @@ TEST_F(Dao, CurrencyColumnsReadAsCurrencyFromDoubleMakesThem)
     }
     EXPECT_EQ(c.daoNOTAC->Busca({"Numero do Documento"}, {Texto("0")})->Valor_Mercadoria.Raw(), 1000);
     EXPECT_EQ(c.daoNOTAC->Busca({"Numero do Documento"}, {Texto("4")})->Valor_Mercadoria.Raw(), 26750);
+}
+
+// A look-up copies its row straight into the object: each type of column, a null of each, and a
+// value stored in another form than its column's read as the query itself reads them.
+TEST_F(Dao, ALookedUpRowReadsEveryTypeAsTheQueryReadsIt)
+{
+    CriaTabela(ttbVEN_NOTAC);
+    Sql("VENDAS", "INSERT INTO \"NOTAC\" (\"Numero do Documento\", \"Valor Mercadoria\", \"Data de Emissao\", "
+                  "\"Numero de Parcelas\", \"Hora de Saida\") VALUES ('1', 7, '2024-02-29', 3, '10:15'), "
+                  "('2', NULL, NULL, NULL, NULL)");
+    if (!Postgres())  // a server refuses a text in a numeric column; a file keeps it
+        Sql("VENDAS", "INSERT INTO \"NOTAC\" (\"Numero do Documento\", \"Valor Mercadoria\") VALUES ('3', 'abc')");
+    TVEN_NOTACController c;
+    auto um = c.daoNOTAC->Busca({"Numero do Documento"}, {Texto("1")});
+    EXPECT_EQ(um->Numero_do_Documento, "1");
+    EXPECT_EQ(um->Valor_Mercadoria.Raw(), 70000);
+    EXPECT_EQ(um->Data_de_Emissao, TDateTime::Encode(2024, 2, 29));
+    EXPECT_EQ(um->Numero_de_Parcelas, 3);
+    EXPECT_EQ(um->Hora_de_Saida, "10:15");
+    auto dois = c.daoNOTAC->Busca({"Numero do Documento"}, {Texto("2")});
+    EXPECT_EQ(dois->Numero_do_Documento, "2");
+    EXPECT_TRUE(dois->Valor_Mercadoria.IsZero());
+    EXPECT_TRUE(dois->Data_de_Emissao.IsEmpty());
+    EXPECT_EQ(dois->Numero_de_Parcelas, 0);
+    EXPECT_TRUE(dois->Hora_de_Saida.isEmpty());
+    EXPECT_TRUE(c.daoNOTAC->Busca({"Numero do Documento"}, {Texto("9")})->Numero_do_Documento.isEmpty());
+    if (Postgres())
+        return;
+    TQuery q;
+    q.SetDatabaseName("N_VENDAS");
+    q.SQL().Add("select NOTAC.* from \":N_VENDAS:NOTAC\" where (NOTAC.\"Numero do Documento\" = '3')");
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 1);
+    QString esperado;
+    try {
+        q.FieldByName("Valor Mercadoria").AsFloat();
+    } catch (const EConvertError& e) {
+        esperado = e.Message();
+    }
+    q.Close();
+    ASSERT_FALSE(esperado.isEmpty());
+    try {
+        c.daoNOTAC->Busca({"Numero do Documento"}, {Texto("3")});
+        FAIL() << "a text in a real column was read as a number";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), esperado);
+    }
+    EXPECT_FALSE(c.daoNOTAC->Query->Active());
+    // The statement the failure left is usable: nothing of it still holds the file.
+    EXPECT_EQ(c.daoNOTAC->Busca({"Numero do Documento"}, {Texto("1")})->Numero_de_Parcelas, 3);
+    Sql("VENDAS", "DELETE FROM \"NOTAC\" WHERE \"Numero do Documento\" = '3'");
 }
 
 TEST_F(Dao, AStagingFieldWhoseNameIsNoParameterNameRaisesInsteadOfBinding)
