@@ -908,23 +908,24 @@ void TDaoBDE::PreencheObjeto(ILinhaSQL& linha, const TClasseModel& classe, TClas
                 campo = IndiceDoCampo(campos, c.Nome);
             v.NomeCampoQuery = campo < 0 ? QString() : campos[size_t(campo)].Nome;
         }
-        if (campo < 0 || linha.Nulo(campo))
+        if (campo < 0)
+            continue;
+        const ILinhaSQL::TForma forma = linha.Forma(campo);
+        if (forma == ILinhaSQL::TForma::Nulo)
             continue;
         const TFieldType tipo = campos[size_t(campo)].Tipo;
         switch (p.Tipo()) {
         case TTipoPropriedade::String:
             if (c.Tipo == 'S') {
-                QString& destino = p.Texto(obj, TPropriedade::TDaClasse{});
-                if (!linha.Texto(campo, destino))
-                    destino = TextoDoValor(linha.Bruto(campo), tipo);
+                p.Texto(obj, TPropriedade::TDaClasse{}) = forma == ILinhaSQL::TForma::Texto
+                                                              ? linha.Texto(campo)
+                                                              : TextoDoValor(linha.Bruto(campo), tipo);
                 continue;
             }
             break;
         case TTipoPropriedade::Currency:
             if (c.Tipo == 'F') {
-                double d = 0;
-                if (!linha.Real(campo, d))
-                    d = RealDoValor(linha.Bruto(campo));
+                const double d = forma == ILinhaSQL::TForma::Real ? linha.Real(campo) : RealDoValor(linha.Bruto(campo));
                 p.Valor(obj, TPropriedade::TDaClasse{}) = MoedaDoBanco(d);
                 continue;
             }

@@ -59,15 +59,16 @@ struct TAliasSessao
 class ILinhaSQL
 {
 public:
+    enum class TForma : uint8_t { Nulo, Inteiro, Real, Texto, Bytes };
+
     virtual ~ILinhaSQL() = default;
     virtual const std::vector<TDefCampo>& Campos() const = 0;
+    // How the value is stored; then, for a text or a real, the value itself.
+    virtual TForma Forma(int c) = 0;
+    virtual QString Texto(int c) = 0;
+    virtual double Real(int c) = 0;
     // The value as the backend stores it (null, qint64, double, QString or QByteArray).
     virtual QVariant Bruto(int c) = 0;
-    virtual bool Nulo(int c) = 0;
-    // The value when it is stored as a text, or as a real; false (and `destino` untouched) for any
-    // other form, null included.
-    virtual bool Texto(int c, QString& destino) = 0;
-    virtual bool Real(int c, double& destino) = 0;
 };
 
 // The first row of a kept answer, for backends that read their answers whole.
@@ -76,24 +77,20 @@ class TLinhaResultado : public ILinhaSQL
 public:
     explicit TLinhaResultado(const TResultado& r) : FR(r) {}
     const std::vector<TDefCampo>& Campos() const override { return FR.Campos(); }
+    TForma Forma(int c) override
+    {
+        const QVariant& v = FR.Valores[size_t(c)];
+        switch (v.typeId()) {
+        case QMetaType::UnknownType: return TForma::Nulo;
+        case QMetaType::LongLong: return TForma::Inteiro;
+        case QMetaType::Double: return TForma::Real;
+        case QMetaType::QString: return TForma::Texto;
+        default: return TForma::Bytes;
+        }
+    }
+    QString Texto(int c) override { return FR.Valores[size_t(c)].toString(); }
+    double Real(int c) override { return FR.Valores[size_t(c)].toDouble(); }
     QVariant Bruto(int c) override { return FR.Valores[size_t(c)]; }
-    bool Nulo(int c) override { return !FR.Valores[size_t(c)].isValid(); }
-    bool Texto(int c, QString& destino) override
-    {
-        const QVariant& v = FR.Valores[size_t(c)];
-        if (v.typeId() != QMetaType::QString)
-            return false;
-        destino = *static_cast<const QString*>(v.constData());
-        return true;
-    }
-    bool Real(int c, double& destino) override
-    {
-        const QVariant& v = FR.Valores[size_t(c)];
-        if (v.typeId() != QMetaType::Double)
-            return false;
-        destino = *static_cast<const double*>(v.constData());
-        return true;
-    }
 
 private:
     const TResultado& FR;

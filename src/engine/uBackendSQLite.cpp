@@ -133,21 +133,18 @@ private:
             FC.Le(c, v);
             return std::move(v.front());
         }
-        bool Nulo(int c) override { return sqlite3_column_type(FC.FStmt, c) == SQLITE_NULL; }
-        bool Texto(int c, QString& destino) override
+        TForma Forma(int c) override
         {
-            if (sqlite3_column_type(FC.FStmt, c) != SQLITE_TEXT)
-                return false;
-            destino = FC.TextoDaColuna(c);
-            return true;
+            switch (sqlite3_column_type(FC.FStmt, c)) {
+            case SQLITE_INTEGER: return TForma::Inteiro;
+            case SQLITE_FLOAT: return TForma::Real;
+            case SQLITE_TEXT: return TForma::Texto;
+            case SQLITE_BLOB: return TForma::Bytes;
+            default: return TForma::Nulo;
+            }
         }
-        bool Real(int c, double& destino) override
-        {
-            if (sqlite3_column_type(FC.FStmt, c) != SQLITE_FLOAT)
-                return false;
-            destino = sqlite3_column_double(FC.FStmt, c);
-            return true;
-        }
+        QString Texto(int c) override { return FC.TextoDaColuna(c); }
+        double Real(int c) override { return sqlite3_column_double(FC.FStmt, c); }
 
     private:
         TComandoSQLite& FC;
