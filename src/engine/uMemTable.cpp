@@ -286,26 +286,13 @@ bool TCampoMem::AsBoolean() const
     return Converte(NovaDef(FDef.Nome, TTipoCampoMem::Logico), v).toBool();
 }
 
-QVariant& TCampoMem::Destino()
+void TCampoMem::SetValor(const QVariant& valor)
 {
     if (FTabela->FEstado != TMemTable::TEstado::Editando && FTabela->FEstado != TMemTable::TEstado::Inserindo)
         throw EDatabaseError(QStringLiteral("Tabela não está em edição ou inclusão: campo %1").arg(FDef.Nome));
     if (FSlot < 0)
         throw EDatabaseError(QStringLiteral("O campo %1 é de consulta e não recebe valores").arg(FDef.Nome));
-    return FTabela->FBuffer[size_t(FSlot)];
-}
-
-void TCampoMem::SetValor(const QVariant& valor)
-{
-    QVariant& destino = Destino();
-    destino = Converte(FDef, valor);
-}
-
-void TCampoMem::SetData(TDateTime valor)
-{
-    if (FDef.Tipo != TTipoCampoMem::Data)
-        return SetValor(QVariant::fromValue(valor));
-    Destino() = QVariant::fromValue(valor.DatePart());
+    FTabela->FBuffer[size_t(FSlot)] = Converte(FDef, valor);
 }
 
 // --- TMemTable ------------------------------------------------------------------------------

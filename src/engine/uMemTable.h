@@ -76,7 +76,7 @@ public:
     inline void SetTexto(const QString& valor);
     inline void SetReal(double valor);
     inline void SetInteiro(int valor);
-    void SetData(TDateTime valor);
+    inline void SetData(TDateTime valor);  // its calendar day, as SetValor keeps a date
 
     // The value the current record keeps for this field, without a copy: a null QVariant or the
     // field's own type. Nullptr where there is nothing kept to lend (a lookup field, whose value
@@ -85,7 +85,6 @@ public:
 
 private:
     friend class TMemTable;
-    QVariant& Destino();
     // The slot the current edit keeps this field's value in, when the field is of type `tipo`
     // and the table is editing; nullptr sends the caller the general way, which also raises.
     inline QVariant* DestinoDoTipo(TTipoCampoMem tipo);
@@ -279,6 +278,14 @@ void TCampoMem::SetInteiro(int valor)
         *destino = QVariant(valor);
     else
         SetValor(QVariant(valor));
+}
+
+void TCampoMem::SetData(TDateTime valor)
+{
+    if (QVariant* destino = DestinoDoTipo(TTipoCampoMem::Data))
+        *destino = QVariant::fromValue(valor.DatePart());
+    else
+        SetValor(QVariant::fromValue(valor));
 }
 
 // The order an index walks values of a field type in: nulls first, texts case-sensitive.

@@ -19,10 +19,6 @@ int Digitos(QStringView t, int de, int qtd, bool& ok)
     return v;
 }
 
-}  // namespace
-
-namespace {
-
 void Poe2(char* d, int v)
 {
     d[0] = char('0' + v / 10);

@@ -70,7 +70,6 @@ bool Igual(std::basic_string_view<Ch> t, const char* ascii)
 
 // Optional sign, digits, at most one "." or "," followed by digits; surrounding blanks allowed.
 // `casas` receives the number of digits after the separator, `separador` whether there was one.
-// Up to nineteen digits add up in 64 bits; only longer ones need the wide type.
 template <class Ch>
 bool LerDecimal(std::basic_string_view<Ch> texto, i128& mantissa, int& casas, bool& separador)
 {
@@ -84,19 +83,14 @@ bool LerDecimal(std::basic_string_view<Ch> texto, i128& mantissa, int& casas, bo
     casas = 0;
     separador = false;
     int digitos = 0;
-    uint64_t curta = 0;
-    i128 longa = 0;
+    mantissa = 0;
     for (; i < t.size(); ++i) {
         const unsigned c = Codigo(t[i]);
         const unsigned d = c - u'0';
         if (d <= 9) {
-            ++digitos;
-            if (digitos <= 19)
-                curta = curta * 10 + d;
-            else if (digitos <= 30)
-                longa = (digitos == 20 ? i128(curta) : longa) * 10 + d;
-            else
+            if (++digitos > 30)
                 return false;
+            mantissa = mantissa * 10 + d;
             if (separador)
                 ++casas;
         } else if ((c == u'.' || c == u',') && !separador) {
@@ -107,7 +101,6 @@ bool LerDecimal(std::basic_string_view<Ch> texto, i128& mantissa, int& casas, bo
     }
     if (digitos == 0)
         return false;
-    mantissa = digitos <= 19 ? i128(curta) : longa;
     if (negativo)
         mantissa = -mantissa;
     return true;
