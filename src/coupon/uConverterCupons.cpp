@@ -56,15 +56,45 @@ void TExecCmd::PreparaControladores()
 
 void TExecCmd::MontaIndice()
 {
-    FIndice.clear();
     const TRetorno& r = *FRuxo->Retorno();
-    FIndice.reserve(r.Reg_011.Count());
-    int i = 0;
-    for (const TReg_012& item : r.Reg_012)
-        FIndice[ChaveCupom(item.Numero_do_ECF, item.Numero_do_Cupom)].Itens.push_back(i++);
-    i = 0;
-    for (const TReg_013& pagamento : r.Reg_013)
-        FIndice[ChaveCupom(pagamento.Numero_do_ECF, pagamento.Numero_do_Cupom)].Pagamentos.push_back(i++);
+    const int cupons = r.Reg_011.Count();
+    FIndice.assign(size_t(cupons), {});
+    QHash<quint64, std::vector<int>> porChave;
+    porChave.reserve(cupons);
+    for (int h = 0; h < cupons; ++h)
+        porChave[ChaveCupom(r.Reg_011.Items(h).Numero_do_ECF, r.Reg_011.Items(h).Numero_do_Cupom)].push_back(h);
+
+    // A line belongs to the header it followed. One that followed another coupon's header (a file
+    // that lists its lines apart from their headers) goes to the last header of its own coupon
+    // before it, else to the first one after it; a line of no coupon in the file goes nowhere.
+    const auto dono = [&](const std::vector<int>& seguiu, int linha, int ecf, int numero) {
+        const int h = linha < int(seguiu.size()) ? seguiu[size_t(linha)] : -1;
+        const quint64 chave = ChaveCupom(ecf, numero);
+        if (h >= 0 && h < cupons && ChaveCupom(r.Reg_011.Items(h).Numero_do_ECF, r.Reg_011.Items(h).Numero_do_Cupom) == chave)
+            return h;
+        const auto it = porChave.constFind(chave);
+        if (it == porChave.constEnd())
+            return -1;
+        int escolhido = it->front();
+        for (int candidato : *it)
+            if (candidato <= h)
+                escolhido = candidato;
+        return escolhido;
+    };
+    for (int i = 0; i < r.Reg_012.Count(); ++i) {
+        const TReg_012& item = r.Reg_012.Items(i);
+        const int h = dono(r.CupomDoItem, i, item.Numero_do_ECF, item.Numero_do_Cupom);
+        if (h >= 0)
+            FIndice[size_t(h)].Itens.push_back(i);
+    }
+    for (int i = 0; i < r.Reg_013.Count(); ++i) {
+        const TReg_013& pagamento = r.Reg_013.Items(i);
+        const int h = dono(r.CupomDoPagamento, i, pagamento.Numero_do_ECF, pagamento.Numero_do_Cupom);
+        if (h >= 0)
+            FIndice[size_t(h)].Pagamentos.push_back(i);
+    }
+    FEstoqueLinha.assign(size_t(r.Reg_012.Count()), Currency());
+    FEstoqueSemLinha.clear();
 }
 
 bool TExecCmd::ConverterCupons()
@@ -80,7 +110,9 @@ bool TExecCmd::ConverterCupons()
     // writing it twice) writes them first: its look-up must find its document, as it would in a
     // later file, wherever the flushes happen to fall.
     QSet<quint64> pendentes;
-    for (const TReg_011& cupom : FRuxo->Retorno()->Reg_011) {
+    const TReg_011Collection& cupons = FRuxo->Retorno()->Reg_011;
+    for (int h = 0; h < cupons.Count(); ++h) {
+        const TReg_011& cupom = cupons.Items(h);
         const quint64 chave = ChaveCupom(cupom.Numero_do_ECF, cupom.Numero_do_Cupom);
         if (pendentes.size() >= CuponsPorGravacao() || pendentes.contains(chave)) {
             GravaBuffers();
@@ -94,7 +126,7 @@ bool TExecCmd::ConverterCupons()
             Atencao(QStringLiteral("Cupons referente a este dia não serão importados!"));
             continue;
         }
-        ConverteCupom(cupom);
+        ConverteCupom(cupom, FIndice[size_t(h)]);
         pendentes.insert(chave);
     }
     GravaBuffers();
@@ -153,7 +185,7 @@ bool TExecCmd::VerificaDia(const TReg_011& primeiro)
     return true;
 }
 
-void TExecCmd::ConverteCupom(const TReg_011& cupom)
+void TExecCmd::ConverteCupom(const TReg_011& cupom, const TIndiceCupom& indice)
 {
     TDocumentoCupom doc;
     doc.Numero = FormataTexto(QString::number(cupom.Numero_do_Cupom), 6, u'N').left(6);
@@ -165,8 +197,7 @@ void TExecCmd::ConverteCupom(const TReg_011& cupom)
     if (!cab.Codigo_da_Empresa.isEmpty()) {
         // A coupon seen before: only its cancellation is news; its items and payments stay.
         if (cupom.Cancelado == u"C" && cab.Situacao != u"C") {
-            // Its sale took the stock out once; the cancellation gives it back once.
-            FMovemEstoque.insert(ChaveCupom(cupom.Numero_do_ECF, cupom.Numero_do_Cupom));
+            DevolveEstoque(cupom, indice, doc);
             cab.Situacao = QStringLiteral("C");
             if (!dao.Atualizar(cab, CamposDocumento(),
                                {cab.Codigo_da_Empresa, cab.Numero_do_Documento, cab.Serie_do_Documento}))
@@ -177,18 +208,72 @@ void TExecCmd::ConverteCupom(const TReg_011& cupom)
         return;
     }
 
-    FMovemEstoque.insert(ChaveCupom(cupom.Numero_do_ECF, cupom.Numero_do_Cupom));
     PreencheCabecalho(cupom, doc);
     Cliente(cupom, doc);
     Representante(cupom, doc);
     TabelaPreco(cupom, doc);
-    static const TIndiceCupom vazio;
-    const auto it = FIndice.constFind(ChaveCupom(cupom.Numero_do_ECF, cupom.Numero_do_Cupom));
-    const TIndiceCupom& indice = it == FIndice.constEnd() ? vazio : it.value();
     Itens(cupom, indice, doc);
     Pagamentos(cupom, indice, doc);
     TotaisImpostos(doc);
     CondicoesPagamento(cupom, doc);
+
+    // A coupon cancelled before its sale reached the ERP becomes a cancelled document that never
+    // took anything, so its late sale, finding the document, moves nothing either.
+    if (cupom.Cancelado == u"C")
+        return;
+    const TReg_012Collection& itens = FRuxo->Retorno()->Reg_012;
+    for (int i : indice.Itens)
+        if (itens.Items(i).Cancelado != u"C")
+            FEstoqueLinha[size_t(i)] -= itens.Items(i).Quantidade;
+}
+
+// What the sale took is read from the ERP, not from this file or the store of items cancelled at
+// the till: any number of coupons and files may have come in between, and the document's live
+// rows are exactly what left the stock.
+void TExecCmd::DevolveEstoque(const TReg_011& cupom, const TIndiceCupom& indice, const TDocumentoCupom& doc)
+{
+    if (!FItensGravados)
+        FItensGravados = std::make_unique<TVEN_NOTAIController>();
+    TDaoBDE& dao = *FItensGravados->daoNOTAI;
+    dao.cdsTabela->EmptyDataSet();
+    QByteArray dados;
+    dao.BuscaValores({QStringLiteral("Codigo da Empresa"), QStringLiteral("Numero do Documento"),
+                      QStringLiteral("Serie do Documento")},
+                     {doc.Cabecalho->Codigo_da_Empresa, doc.Numero, doc.Serie}, dados, false);
+    TMemTable& linhas = *dao.cdsTabela;
+    if (linhas.RecordCount() == 0) {
+        Atencao(QStringLiteral("Documento %1 série %2 cancelado sem itens no ERP: nenhum estoque devolvido")
+                    .arg(doc.Numero, doc.Serie));
+        return;
+    }
+    const TReg_012Collection& itens = FRuxo->Retorno()->Reg_012;
+    const TCampoMem& numero = linhas.FieldByName(QStringLiteral("Item_do_Documento"));
+    const TCampoMem& codigoItem = linhas.FieldByName(QStringLiteral("Codigo_do_Item"));
+    const TCampoMem& quantidade = linhas.FieldByName(QStringLiteral("Quantidade"));
+    const TCampoMem& situacao = linhas.FieldByName(QStringLiteral("Situacao_Item"));
+    for (linhas.First(); !linhas.Eof(); linhas.Next()) {
+        if (situacao.AsString() == u"C")
+            continue;
+        int linha = -1;
+        for (int i : indice.Itens)
+            if (itens.Items(i).Ordem_do_item == numero.AsInteger()) {
+                linha = i;
+                break;
+            }
+        // The sale took the stock of the coupon line's own code; a row matched in the catalogue
+        // carries that same code, one that was not carries none and the line tells it.
+        QString codigo = codigoItem.AsString().trimmed();
+        if (codigo.isEmpty() && linha >= 0)
+            codigo = itens.Items(linha).Codigo_Produto.trimmed();
+        if (codigo.isEmpty())
+            continue;
+        const Currency devolvida = Currency::FromDouble(quantidade.AsFloat());
+        if (linha >= 0 && itens.Items(linha).Codigo_Produto.trimmed() == codigo)
+            FEstoqueLinha[size_t(linha)] += devolvida;
+        else
+            FEstoqueSemLinha.push_back({codigo, devolvida, cupom.Numero_do_Cupom});
+    }
+    linhas.EmptyDataSet();
 }
 
 void TExecCmd::PreencheCabecalho(const TReg_011& cupom, TDocumentoCupom& doc)

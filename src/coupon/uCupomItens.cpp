@@ -57,12 +57,13 @@ const Currency Zero;
 
 void TExecCmd::Itens(const TReg_011& cupom, const TIndiceCupom& indice, TDocumentoCupom& doc)
 {
-    Q_UNUSED(cupom);
     const TRetorno& r = *FRuxo->Retorno();
-    const bool primeiroCancelado = r.Reg_011.Items(0).Cancelado == u"C";
+    // An item is judged by its own coupon: one cancelled at the till of a live coupon never
+    // became part of the sale, while every item of a cancelled coupon is kept with its "C".
+    const bool cupomCancelado = cupom.Cancelado == u"C";
     for (int i : indice.Itens) {
         const TReg_012& item = r.Reg_012.Items(i);
-        if (item.Cancelado == u"C" && !primeiroCancelado)
+        if (item.Cancelado == u"C" && !cupomCancelado)
             continue;
         Item(item, doc);
     }

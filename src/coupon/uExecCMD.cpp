@@ -141,7 +141,8 @@ void TExecCmd::Inicia()
         FControladoresUso = FControladoresProprios.get();
     }
     FIndice.clear();
-    FMovemEstoque.clear();
+    FEstoqueLinha.clear();
+    FEstoqueSemLinha.clear();
     FDiaLiberado = -1;
     FCupomAtual = 0;
     FApagar = false;
@@ -156,6 +157,7 @@ void TExecCmd::Encerra()
     if (FLiberaTrava)
         DiarioImportacao::Libera(PastaOnline());
     FRuxo.reset();
+    FItensGravados.reset();
     FControladoresProprios.reset();
     FControladoresUso = nullptr;
 }
@@ -264,46 +266,54 @@ void TExecCmd::Execute()
     Limpeza();
 }
 
+// Every line of the file gets its stock line in the shipment, also one whose coupon moved
+// nothing (a coupon sent again, an item cancelled at the till): Ruxo's view of the stock stays
+// current either way.
 void TExecCmd::AtualizaEstoque()
 {
-    TRetorno& retorno = *FRuxo->Retorno();
-    TRemessa& remessa = *FRuxo->Remessa();
-    TEST_SDESTQDaoBDE& dao = *C().EST_SDESTQ->daoSDESTQ;
-    const bool primeiroCancelado = retorno.Reg_011.Count() > 0 && retorno.Reg_011.Items(0).Cancelado == u"C";
     const TDateTime agora = TDateTime::Now();
-    const QString ano = agora.ToDate().toString(QStringLiteral("yyyy"));
-    const QString mes = agora.ToDate().toString(QStringLiteral("MM"));
-    const QStringList campos{QStringLiteral("Codigo da Empresa"), QStringLiteral("Codigo do Item"),
-                             QStringLiteral("Ano Referencia"), QStringLiteral("Mes Referencia")};
-
-    for (const TReg_012& item : retorno.Reg_012) {
-        const bool cancelado = item.Cancelado == u"C";
-        if (cancelado && !primeiroCancelado)
-            continue;
-        // A coupon re-sent by Ruxo finds its document already written and its stock already moved.
-        if (!FMovemEstoque.contains(ChaveCupom(item.Numero_do_ECF, item.Numero_do_Cupom)))
-            continue;
-        FCupomAtual = item.Numero_do_Cupom;
-        const QVariantList valores{FCodigo_da_Empresa, item.Codigo_Produto.trimmed(), ano, mes};
-        std::unique_ptr<TEST_SDESTQ> saldo = dao.Busca(campos, valores);
-        if (saldo->Codigo_da_Empresa.isEmpty())
-            continue;
-        saldo->Saldo_Atual = cancelado ? saldo->Saldo_Atual + item.Quantidade : saldo->Saldo_Atual - item.Quantidade;
-        if (!dao.Atualizar(*saldo, campos, valores))
-            throw EDatabaseError(QStringLiteral("Saldo de estoque do item %1 não atualizado").arg(item.Codigo_Produto.trimmed()) +
-                                 CausaDao(dao));
-        TReg_035& linha = remessa.Reg_035.Add();
-        linha.Codigo_do_produto = item.Codigo_Produto;
-        linha.Quantidade_em_estoque = saldo->Saldo_Atual;
-        linha.Data = agora;
-        linha.Hora = agora;
+    const TPeriodoEstoque periodo{agora, agora.ToDate().toString(QStringLiteral("yyyy")),
+                                  agora.ToDate().toString(QStringLiteral("MM"))};
+    const TReg_012Collection& itens = FRuxo->Retorno()->Reg_012;
+    for (int i = 0; i < itens.Count(); ++i) {
+        const TReg_012& item = itens.Items(i);
+        const Currency movimento = size_t(i) < FEstoqueLinha.size() ? FEstoqueLinha[size_t(i)] : Currency();
+        MovimentaEstoque(periodo, item.Codigo_Produto.trimmed(), movimento, item.Codigo_Produto, item.Numero_do_Cupom);
     }
+    for (const TDevolucao& d : FEstoqueSemLinha)
+        MovimentaEstoque(periodo, d.Codigo, d.Quantidade, d.Codigo, d.Cupom);
     FCupomAtual = 0;
+}
+
+// The period is always that of the import, not that of the coupon; an item without a balance row
+// for it moves nothing and gets no stock line.
+void TExecCmd::MovimentaEstoque(const TPeriodoEstoque& periodo, const QString& codigo, Currency quantidade,
+                                const QString& codigoRuxo, int cupom)
+{
+    static const QStringList campos{QStringLiteral("Codigo da Empresa"), QStringLiteral("Codigo do Item"),
+                                    QStringLiteral("Ano Referencia"), QStringLiteral("Mes Referencia")};
+    TEST_SDESTQDaoBDE& dao = *C().EST_SDESTQ->daoSDESTQ;
+    const QVariantList valores{FCodigo_da_Empresa, codigo, periodo.Ano, periodo.Mes};
+    FCupomAtual = cupom;
+    std::unique_ptr<TEST_SDESTQ> saldo = dao.Busca(campos, valores);
+    if (saldo->Codigo_da_Empresa.isEmpty())
+        return;
+    if (quantidade != Currency()) {
+        saldo->Saldo_Atual = saldo->Saldo_Atual + quantidade;
+        if (!dao.Atualizar(*saldo, campos, valores))
+            throw EDatabaseError(QStringLiteral("Saldo de estoque do item %1 não atualizado").arg(codigo) + CausaDao(dao));
+    }
+    TReg_035& linha = FRuxo->Remessa()->Reg_035.Add();
+    linha.Codigo_do_produto = codigoRuxo;
+    linha.Quantidade_em_estoque = saldo->Saldo_Atual;
+    linha.Data = periodo.Agora;
+    linha.Hora = periodo.Agora;
 }
 
 void TExecCmd::Limpeza()
 {
     std::unique_ptr<TRuxo> ruxo = std::move(FRuxo);
+    FItensGravados.reset();
     FControladoresProprios.reset();
     FControladoresUso = nullptr;
 
@@ -434,6 +444,7 @@ void TExecCmd::Devolve(const QString& causa)
 void TExecCmd::Desfazer()
 {
     std::unique_ptr<TRuxo> ruxo = std::move(FRuxo);
+    FItensGravados.reset();
     FControladoresProprios.reset();
     FControladoresUso = nullptr;
     FApagar = false;

@@ -129,7 +129,9 @@ private:
     bool DiaLiberado();
     // The day-closing look-up itself, for the printer and day of the file's first coupon.
     bool VerificaDia(const TReg_011& primeiro);
-    void ConverteCupom(const TReg_011& cupom);
+    void ConverteCupom(const TReg_011& cupom, const TIndiceCupom& indice);
+    // A live document of the ERP cancelled by this file gives back what its live item rows took.
+    void DevolveEstoque(const TReg_011& cupom, const TIndiceCupom& indice, const TDocumentoCupom& doc);
     void PreencheCabecalho(const TReg_011& cupom, TDocumentoCupom& doc);
     void Cliente(const TReg_011& cupom, TDocumentoCupom& doc);
     void Representante(const TReg_011& cupom, TDocumentoCupom& doc);
@@ -163,8 +165,8 @@ private:
 
     std::unique_ptr<TControladoresCompartilhados> FControladoresProprios;
     TControladoresCompartilhados* FControladoresUso = nullptr;
-    // Coupon key (printer, number) to its lines; built once per file.
-    QHash<quint64, TIndiceCupom> FIndice;
+    // The lines of each coupon header of the file, by its position in Reg_011; built once per file.
+    std::vector<TIndiceCupom> FIndice;
     // The day check depends only on the file's first coupon, so it is made once per file.
     int FDiaLiberado = -1;  // -1 not checked yet, 0 refused, 1 accepted
     // The answers of the batch this file belongs to, by printer and day (Julian day number): the
@@ -187,7 +189,27 @@ private:
     // Where the claim moved the file; empty until then.
     QString FReservado;
     QByteArray FHash;
-    // Coupons whose items move stock in this run: those whose document this run writes, and
-    // those whose existing live document this run cancels. A coupon seen before moves nothing.
-    QSet<quint64> FMovemEstoque;
+    // What each line of Reg_012 moves in stock (negative takes out), as the conversion decided it
+    // for the line's own coupon: a sale whose document this run writes takes its live items out,
+    // a cancellation of a live document gives back what the document's live rows took, anything
+    // seen before moves nothing. A give-back whose row has no line in this file is kept apart.
+    std::vector<Currency> FEstoqueLinha;
+    struct TDevolucao
+    {
+        QString Codigo;
+        Currency Quantidade;
+        int Cupom = 0;
+    };
+    std::vector<TDevolucao> FEstoqueSemLinha;
+    // Reads the item rows of a document being cancelled, apart from the shared controller whose
+    // staging set holds the rows still to be inserted.
+    std::unique_ptr<TVEN_NOTAIController> FItensGravados;
+    struct TPeriodoEstoque
+    {
+        TDateTime Agora;
+        QString Ano;
+        QString Mes;
+    };
+    void MovimentaEstoque(const TPeriodoEstoque& periodo, const QString& codigo, Currency quantidade,
+                          const QString& codigoRuxo, int cupom);
 };

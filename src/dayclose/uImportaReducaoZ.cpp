@@ -193,7 +193,10 @@ bool Importa(const QString& DirMonitorar)
             Log_->TextoErro(QStringLiteral("Verificar o arquivo LOG as ocorrências"));
     }
 
-    // Even without the success line whatever Ruxo delivered is taken.
+    // Even without the success line whatever Ruxo delivered is taken. The day's coupons in the
+    // answer are not imported from here, so they must not consume the coupon import's store of
+    // cancelled items.
+    retorno.UsaCancelados = false;
     retorno.Ler(dadosResposta);
     const bool convertido = ConverterReducaoZ(ruxo, inicio);
     if (convertido && Log_) {

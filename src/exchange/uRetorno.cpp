@@ -191,8 +191,10 @@ void TRetorno::Ler(const QString& Arquivo, TSha256* Soma)
                                          .arg(i + 1));
                 TReg_012 item;
                 Ruxo::LerLinha(linha, item);
-                if (!CanceladoAnteriormente(item))
+                if (!UsaCancelados || !CanceladoAnteriormente(item)) {
                     Reg_012.Add() = std::move(item);
+                    CupomDoItem.push_back(Reg_011.Count() - 1);
+                }
                 break;
             }
             case 13:
@@ -227,7 +229,11 @@ void TRetorno::Ler(const QString& Arquivo, TSha256* Soma)
 
 void TRetorno::Ler_Reg_001(QByteArrayView Linha) { Ruxo::LerLinha(Linha, Reg_001); }
 void TRetorno::Ler_Reg_011(QByteArrayView Linha) { Ruxo::LerLinha(Linha, Reg_011.Add()); }
-void TRetorno::Ler_Reg_013(QByteArrayView Linha) { Ruxo::LerLinha(Linha, Reg_013.Add()); }
+void TRetorno::Ler_Reg_013(QByteArrayView Linha)
+{
+    Ruxo::LerLinha(Linha, Reg_013.Add());
+    CupomDoPagamento.push_back(Reg_011.Count() - 1);
+}
 void TRetorno::Ler_Reg_018(QByteArrayView Linha) { Ruxo::LerLinha(Linha, Reg_018.Add()); }
 void TRetorno::Ler_Reg_099(QByteArrayView Linha) { Ruxo::LerLinha(Linha, Reg_099); }
 

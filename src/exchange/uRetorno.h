@@ -29,6 +29,14 @@ public:
     TReg_017Collection Reg_017;
     TReg_018Collection Reg_018;
     TReg_101 Reg_101;
+    // For each line of Reg_012 and Reg_013, the position in Reg_011 of the coupon header it
+    // followed in the file: a file may hold the same coupon twice (its sale, then its
+    // cancellation), and each line belongs to the one it came under.
+    std::vector<int> CupomDoItem;
+    std::vector<int> CupomDoPagamento;
+    // The answer data of a day-closing request carries the day's coupons as well; reading it
+    // must leave the store of cancelled items, which belongs to the coupon import, alone.
+    bool UsaCancelados = true;
 
     // EInOutError for a file that cannot be read; EConvertError naming the file and line for a
     // line that does not start with a record number; EListError for an item before any coupon.
