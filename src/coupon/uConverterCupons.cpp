@@ -180,7 +180,7 @@ bool TExecCmd::VerificaDia(const TReg_011& primeiro)
             throw EConvertError(QStringLiteral("'%1' não é um número inteiro válido (reinício de operação do ECF %2)")
                                     .arg(reducao->Reinicio_Operacao)
                                     .arg(primeiro.Numero_do_ECF));
-        Sys_.Numero_do_CRO = FormataTexto(QString::number(cro), 2, u'N');
+        Sys_.Numero_do_CRO = DoisDigitos(cro);
     }
     return true;
 }

@@ -1089,6 +1089,16 @@ void TDaoBDE::Add(const TClasseBase& Obj)
         const TCampoAdd& destino = FCamposAdd[i];
         TCampoMem& campo = destino.Indice < 0 ? cdsTabela->FieldByName(p.Nome())  // raises, naming it
                                               : cdsTabela->Fields(destino.Indice);
+        // A staged text is never cut to its column: the ERP would keep a different value than the
+        // one the import decided, and nobody would know.
+        if (p.Tipo() == TTipoPropriedade::String && campo.Tamanho() > 0) {
+            const qsizetype tamanho = p.Texto(Obj, TPropriedade::TDaClasse{}).size();
+            if (tamanho > campo.Tamanho())
+                throw EDatabaseError(QStringLiteral("Texto de %1 caracteres não cabe em %2.\"%3\" (máximo %4)")
+                                         .arg(tamanho)
+                                         .arg(NomeCompletoTabela(FTabela), p.Coluna())
+                                         .arg(campo.Tamanho()));
+        }
         if (!destino.MesmoTipo) {
             campo.SetValor(p.Ler(Obj));
             continue;

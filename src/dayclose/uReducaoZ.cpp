@@ -13,11 +13,6 @@
 
 #include <memory>
 
-QString DoisDigitos(int Numero)
-{
-    return QString::number(Numero).rightJustified(2, u'0').left(2);
-}
-
 QString SerieReducaoZ(int NumeroECF, int NumeroCRO)
 {
     return u'X' + QString::number(NumeroECF) + DoisDigitos(NumeroCRO);

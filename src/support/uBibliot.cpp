@@ -37,6 +37,11 @@ QString& CaminhoIniDefinido()
 
 }  // namespace
 
+QString DoisDigitos(int Numero)
+{
+    return QString::number(Numero).rightJustified(2, u'0').left(2);
+}
+
 QString FormataTexto(const QString& Texto, int Tamanho, QChar Tipo)
 {
     const int tam = int(Texto.size());

@@ -18,6 +18,11 @@
 // 'M' raises EConvertError on a text that is not a number.
 QString FormataTexto(const QString& Texto, int Tamanho, QChar Tipo);
 
+// A printer's restart counter kept in two characters: zero-filled on the left, and a longer
+// number keeps its first two digits, because that is all the coupon series and the day-closing
+// rows have room for. Both must agree, or a printer's coupons and its reductions part ways.
+QString DoisDigitos(int Numero);
+
 double Iif(bool Condicao, double ValorTrue, double ValorFalse);
 Currency Iif(bool Condicao, Currency ValorTrue, Currency ValorFalse);
 QString Iif(bool Condicao, const QString& ValorTrue, const QString& ValorFalse);

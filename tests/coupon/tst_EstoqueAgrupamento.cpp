@@ -253,3 +253,63 @@ TEST_F(Importacao, CancelamentoDeDocumentoSemItens)
 }
 
 }  // namespace
+
+namespace {
+
+// A printer restarted a hundred times or more: its coupons carry the series its day-closing rows
+// carry, the counter cut to its first two digits in both.
+TEST_F(Importacao, SerieDeContadorDeTresDigitos)
+{
+    {
+        TQuery q;
+        q.SetDatabaseName(QStringLiteral("N_VENDAS"));
+        q.SQL().Add(QStringLiteral("update \":N_VENDAS:ECF_C\" set \"Reinicio Operacao\" = '123'"));
+        q.ExecSQL();
+    }
+    Sys_.Numero_do_CRO.clear();
+    TArquivoCupons f;
+    f << Cupom(101, "20") << Item(101, 1, "000001", "2", "10") << Pagto(101, 1, "20");
+    Deposita(QStringLiteral("00004001.S01"), f.Linhas);
+    Importa(QStringLiteral("00004001.S01"));
+
+    EXPECT_EQ(Sys_.Numero_do_CRO, QStringLiteral("12"));
+    TVEN_NOTACController c;
+    EXPECT_FALSE(c.daoNOTAC->Busca({"Codigo da Empresa", "Numero do Documento", "Serie do Documento"},
+                                   {QStringLiteral("0001"), QStringLiteral("000101"), QStringLiteral("X112")})
+                     ->Codigo_da_Empresa.isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// A customer's name typed into the ERP longer than the document's column (an ERP whose column was
+// widened by hand): the file is refused with a line naming the table, the column and the coupon,
+// rather than a document holding a name cut short.
+TEST_F(Importacao, TextoLongoDemaisRecusaOArquivo)
+{
+    const QString longo(300, u'N');
+    if (TUnidadeTeste::EmPostgres())
+        Gatilho(QStringLiteral("CADASTRO"),
+                QStringLiteral("ALTER TABLE \"N_CADASTRO\".\"DESTINAT\" ALTER COLUMN \"Razao Social\" TYPE VARCHAR(400); "
+                               "UPDATE \"N_CADASTRO\".\"DESTINAT\" SET \"Razao Social\" = '%1'")
+                    .arg(longo));
+    else
+        Gatilho(QStringLiteral("CADASTRO"), QStringLiteral("UPDATE DESTINAT SET \"Razao Social\" = '%1'").arg(longo));
+
+    TArquivoCupons f;
+    f << Cupom(101, "20") << Item(101, 1, "000001", "2", "10") << Pagto(101, 1, "20");
+    Deposita(QStringLiteral("00004001.S01"), f.Linhas);
+    Importa(QStringLiteral("00004001.S01"));
+
+    EXPECT_EQ(Conta("NOTAC"), 0);
+    EXPECT_EQ(Saldo("000001"), Currency(100));
+    EXPECT_TRUE(QFileInfo::exists(Dir + QStringLiteral("ONLINE/REJEITADOS/00004001.S01")));
+    bool nomeado = false;
+    for (const QString& l : Log.LtLog())
+        nomeado = nomeado || (l.contains(QStringLiteral("cupom 101")) && l.contains(QStringLiteral("\"Razao Social\"")) &&
+                              l.contains(QStringLiteral("NOTAC")) && l.contains(QStringLiteral("300 caracteres")));
+    EXPECT_TRUE(nomeado) << Log.LtLog().join(u'\n').toStdString();
+}
+
+}  // namespace

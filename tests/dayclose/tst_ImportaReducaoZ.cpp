@@ -167,6 +167,36 @@ TEST_F(Importacao, RespostaConvertidaEArquivosApagados)
     EXPECT_FALSE(ImportacaoReducaoZEmAndamento());
 }
 
+// Ruxo's answer may list the day's coupons too. A day-closing imported between a coupon's sale and
+// its cancellation must leave the coupon import's store of items cancelled at the till as it was.
+TEST_F(Importacao, CuponsDaRespostaNaoMexemNoArquivoDeCancelados)
+{
+    TReg_012 item;
+    item.Numero_do_ECF = 1;
+    item.Numero_do_Cupom = 15;
+    item.Ordem_do_item = 3;
+    item.Codigo_Produto = QStringLiteral("000001");
+    item.Quantidade = C("1");
+    item.Cancelado = QStringLiteral("C");
+    const QString cancelados = Dir + QStringLiteral("CANCELADOS/CANCELADOS.V");
+    QDir().mkpath(Dir + QStringLiteral("CANCELADOS"));
+    GravarArquivoCp1252(cancelados, {Ruxo::GerarLinha(item)});
+    const QStringList antes = LerArquivoCp1252(cancelados);
+
+    TReg_011 cupom;
+    cupom.Numero_do_ECF = 1;
+    cupom.Numero_do_Cupom = 15;
+    cupom.Cancelado = QStringLiteral("C");
+    cupom.Data = Dia(19);
+    // The coupon cancelled whole, with the very item line the store holds.
+    RespondeNoPasso(50, {Reducao(1, Dia(19))}, {}, {QStringLiteral("Exportação concluída"), QStringLiteral("STATUS;OK")},
+                    true, Ruxo::GerarLinha(cupom) + QStringLiteral("\r\n") + Ruxo::GerarLinha(item));
+
+    EXPECT_TRUE(ImportarReducaoZ(Dir));
+    EXPECT_EQ(Contagem("ECF_C"), 1);
+    EXPECT_EQ(LerArquivoCp1252(cancelados), antes);
+}
+
 // The dialog's start wins, as a whole day: a time picked with it must not drop that day's reduction.
 TEST_F(Importacao, InicioEscolhidoNoDialogo)
 {
