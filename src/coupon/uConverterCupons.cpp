@@ -201,9 +201,8 @@ void TExecCmd::ConverteCupom(const TReg_011& cupom, const TIndiceCupom& indice)
             cab.Situacao = QStringLiteral("C");
             if (!dao.Atualizar(cab, CamposDocumento(),
                                {cab.Codigo_da_Empresa, cab.Numero_do_Documento, cab.Serie_do_Documento}))
-                throw EDatabaseError(QStringLiteral("Cancelamento do documento %1 série %2 não gravado")
-                                         .arg(cab.Numero_do_Documento, cab.Serie_do_Documento) +
-                                     CausaDao(dao));
+                throw dao.Falha(QStringLiteral("Cancelamento do documento %1 série %2 não gravado")
+                                    .arg(cab.Numero_do_Documento, cab.Serie_do_Documento));
         }
         return;
     }
@@ -412,9 +411,8 @@ void TExecCmd::GravaBuffers()
             }
             if (!gravado) {
                 FCupomAtual = numero.AsString().toInt();
-                throw EDatabaseError(QStringLiteral("%1 do documento %2 não gravado")
-                                         .arg(NomeCompletoTabela(dao->Tabela()), numero.AsString()) +
-                                     CausaDao(*dao));
+                throw dao->Falha(QStringLiteral("%1 do documento %2 não gravado")
+                                     .arg(NomeCompletoTabela(dao->Tabela()), numero.AsString()));
             }
         }
     }

@@ -32,13 +32,6 @@ struct TDocumentoCupom
 
 namespace CupomTexto {
 
-// The database's own words after a failed write, so that the caller can tell a lock from a
-// refusal.
-inline QString CausaDao(const TDaoBDE& dao)
-{
-    return dao.UltimoErro().isEmpty() ? QString() : QStringLiteral(": ") + dao.UltimoErro();
-}
-
 // How many coupons' rows the conversion buffers before it writes them out.
 // Tests lower it to cross the boundary with a few coupons.
 int& CuponsPorGravacao();

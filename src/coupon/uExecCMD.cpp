@@ -10,6 +10,8 @@
 #include "uRemessaPendente.h"
 #include "uSessao.h"
 #include "uSha256.h"
+#include "uTentativas.h"
+#include "uTransacao.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,52 +31,16 @@ void Apaga(const QString& caminho)
 
 }  // namespace
 
-// The write lock of the import is taken at the start of its transaction: the same five attempts
-// with growing pauses as every statement of the data access objects, so that another workstation's
-// import or a program holding the database a moment does not fail the file.
-void TExecCmd::IniciaTransacao(TSessao& sessao)
+QString TExecCmd::EmTransacao(TSessao& sessao, const std::function<bool()>& trabalho, TTipoFalhaBanco& falha)
 {
-    for (int n = 0;; ++n) {
-        TDaoBDE::EsperaTentativa(n);
-        try {
-            sessao.StartTransaction();
-            return;
-        } catch (const Exception& e) {
-            if (n == 4 || !TExecCmd::ErroDeTrava(e.Message()))
-                throw;
-            if (Log_)
-                Log_->TextoErro(QStringLiteral("Executar comando: Tentativa ") + QString::number(n) + u' ' + e.Message());
-        }
-    }
-}
-
-QString TExecCmd::EmTransacao(TSessao& sessao, const std::function<bool()>& trabalho, bool& passageira)
-{
-    bool emTransacao = false;
     try {
-        IniciaTransacao(sessao);
-        emTransacao = true;
+        TTransacao transacao(sessao);
         if (trabalho())
-            sessao.Commit();
-        else
-            sessao.Rollback();
-        emTransacao = false;
+            transacao.Confirma();
         return {};
     } catch (const std::exception& e) {
-        QString causa = MensagemDe(e);
-        passageira = FalhaTransitoria(causa);
-        if (emTransacao) {
-            try {
-                sessao.Rollback();
-            } catch (const std::exception& r) {
-                causa += QStringLiteral(" (desfazer falhou: ") + MensagemDe(r) + u')';
-            }
-        }
-        return causa;
-    } catch (...) {
-        if (emTransacao)
-            sessao.Rollback();
-        throw;
+        falha = Tentativas::TipoDe(e);
+        return MensagemDe(e);
     }
 }
 
@@ -149,7 +115,7 @@ void TExecCmd::Inicia()
     FReservado.clear();
     FHash.clear();
     FCausa.clear();
-    FTrava = false;
+    FFalha = TTipoFalhaBanco::Outra;
 }
 
 void TExecCmd::Encerra()
@@ -247,14 +213,14 @@ void TExecCmd::Execute()
             const QString erro = EmTransacao(sessao, [this] {
                 Converter();
                 return FCausa.isNull();
-            }, FTrava);
+            }, FFalha);
             if (!erro.isNull())
                 FCausa = erro;
             if (FCausa.isNull())
                 GravaRemessa();
         }
         if (!FCausa.isNull()) {
-            if (FTrava)
+            if (Tentativas::Passageira(FFalha))
                 Devolve(FCausa);
             else
                 Rejeita(FCausa);
@@ -301,7 +267,7 @@ void TExecCmd::MovimentaEstoque(const TPeriodoEstoque& periodo, const QString& c
     if (quantidade != Currency()) {
         saldo->Saldo_Atual = saldo->Saldo_Atual + quantidade;
         if (!dao.Atualizar(*saldo, campos, valores))
-            throw EDatabaseError(QStringLiteral("Saldo de estoque do item %1 não atualizado").arg(codigo) + CausaDao(dao));
+            throw dao.Falha(QStringLiteral("Saldo de estoque do item %1 não atualizado").arg(codigo));
     }
     TReg_035& linha = FRuxo->Remessa()->Reg_035.Add();
     linha.Codigo_do_produto = codigoRuxo;
@@ -437,7 +403,7 @@ void TExecCmd::Devolve(const QString& causa)
     // and never look at it again.
     if (FCDS && FCDS->Locate(QStringLiteral("NOME"), FNome_Arquivo))
         FCDS->Delete();
-    Atencao(DescricaoFalhaBanco(ClassificaFalhaBanco(causa)) + QStringLiteral(": o arquivo ") + FNome_Arquivo +
+    Atencao(DescricaoFalhaBanco(FFalha) + QStringLiteral(": o arquivo ") + FNome_Arquivo +
             QStringLiteral(" fica para o próximo ciclo"));
 }
 
@@ -461,4 +427,3 @@ void TExecCmd::Desfazer()
 
 int TExecCmd::Recuperar(const QString& Diretorio) { return DiarioImportacao::Recuperar(Diretorio); }
 
-bool TExecCmd::ErroDeTrava(const QString& mensagem) { return TDaoBDE::ErroDeTrava(mensagem); }

@@ -76,8 +76,6 @@ public:
     // monitored directory (ending with a separator); returns how many files it handled. The cycle
     // runs it before its first look at ONLINE/.
     static int Recuperar(const QString& Diretorio);
-    // Whether an error message is that of a database another program holds locked.
-    static bool ErroDeTrava(const QString& mensagem);
 
     // CANCELADOS.V as it is on disk now: whether it exists, and its bytes.
     struct TCancelados
@@ -105,12 +103,10 @@ private:
     void Desfazer();              // after the batch's rollback: the file back into ONLINE/, untouched
     void Encerra();               // a task that claimed nothing lets go of what Inicia made
     TCancelados LeCancelados() const;
-    static void IniciaTransacao(TSessao& sessao);
     // Runs `trabalho` in a transaction of the session, committed when it returns true and rolled
     // back when it returns false or raises. Returns the message of what it raised (null when
-    // nothing did), and sets `passageira` when that was a passing failure (a lock, a drive, a
-    // full disk); anything that is not a std::exception is rolled back and goes on up.
-    static QString EmTransacao(TSessao& sessao, const std::function<bool()>& trabalho, bool& passageira);
+    // nothing did) and its kind in `falha`.
+    static QString EmTransacao(TSessao& sessao, const std::function<bool()>& trabalho, TTipoFalhaBanco& falha);
     void EscreveCancelados(const TCancelados& c) const;
 
     struct TIndiceCupom
@@ -177,10 +173,10 @@ private:
     int FCupomAtual = 0;
     // CANCELADOS.V as it was before this file was read, so that a rejected file leaves it so.
     TCancelados FAntes;
-    // Why the file was not imported; null while nothing failed. FTrava: only because the database
-    // was locked (or otherwise passing), so the file goes back for the next cycle.
+    // Why the file was not imported; null while nothing failed. A failure of a passing kind (a
+    // lock, a drive, a connection) sends the file back for the next cycle.
     QString FCausa;
-    bool FTrava = false;
+    TTipoFalhaBanco FFalha = TTipoFalhaBanco::Outra;
     // A batch holds the claim folder's lock until its last file is done.
     bool FLiberaTrava = true;
     // Set once the file is imported (or had nothing to import); until then the clean-up keeps it,

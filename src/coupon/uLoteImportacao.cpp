@@ -6,6 +6,7 @@
 #include "uFalhaTransitoria.h"
 #include "uRuxo.h"
 #include "uSessao.h"
+#include "uTentativas.h"
 
 #include <QFileInfo>
 
@@ -73,7 +74,7 @@ void TLoteImportacao::ExecutarJuntos()
     std::vector<TExecCmd*> converter; // those of them with coupons
     TExecCmd::TCancelados antes;
     QString causa;
-    bool passageira = false;
+    TTipoFalhaBanco falha = TTipoFalhaBanco::Outra;
     bool falhou = false;
 
     for (const auto& t : FTarefas)
@@ -123,7 +124,7 @@ void TLoteImportacao::ExecutarJuntos()
                     }
                 }
                 return true;
-            }, passageira);
+            }, falha);
             if (!erro.isNull()) {
                 causa = erro;
                 falhou = true;
@@ -145,11 +146,11 @@ void TLoteImportacao::ExecutarJuntos()
     }
 
     Desfazer(lidos, antes);
-    if (passageira) {
+    if (Tentativas::Passageira(falha)) {
         Erro(QStringLiteral("Arquivos %1 a %2 não importados: ")
                  .arg(lidos.front()->Nome_Arquivo(), lidos.back()->Nome_Arquivo()) +
              causa);
-        Atencao(DescricaoFalhaBanco(ClassificaFalhaBanco(causa)) +
+        Atencao(DescricaoFalhaBanco(falha) +
                 QStringLiteral(": os %1 arquivos ficam para o próximo ciclo").arg(lidos.size()));
         return;
     }

@@ -1,5 +1,7 @@
 #include "uDaoBDE.h"
 
+#include "uTentativas.h"
+
 #include "uBibliot.h"
 #include "uErros.h"
 #include "uLog.h"
@@ -738,43 +740,28 @@ const TClasseModel& TDaoBDE::ClasseDaTabela()
 
 // --- Statements ----------------------------------------------------------------------------
 
-void TDaoBDE::EsperaTentativa(int n)
-{
-    if (n > 0)
-        QThread::msleep(150u << (qMin(n, 4) - 1));  // 150, 300, 600, 1200 ms
-}
-
-bool TDaoBDE::ErroDeTrava(const QString& mensagem)
-{
-    // SQLite's texts for a busy database or table, and the server's for a lock it gave up on.
-    static const char* const textos[] = {"database is locked", "database table is locked", "database schema is locked",
-                                         "could not obtain lock", "lock timeout", "deadlock detected"};
-    for (const char* t : textos)
-        if (mensagem.contains(QLatin1StringView(t), Qt::CaseInsensitive))
-            return true;
-    return false;
-}
-
 bool TDaoBDE::ExecutaQuery()
 {
-    for (int n = 0; n < 5; ++n) {
-        if (n > 0 && ErroDeTrava(FUltimoErro))
-            EsperaTentativa(n);
-        QString mensagem;
-        try {
-            Query->ExecSQL();
-            FUltimoErro.clear();
-            return true;
-        } catch (const Exception& e) {
-            mensagem = e.Message();
-        } catch (const std::exception& e) {
-            mensagem = QString::fromUtf8(e.what());
-        }
-        FUltimoErro = mensagem;
-        if (Log_)
-            Log_->TextoErro(QStringLiteral("Executar comando: Tentativa ") + QString::number(n) + u' ' + mensagem);
+    try {
+        Tentativas::Repete([this] { Query->ExecSQL(); }, [](const std::exception&) { return true; },
+                           [this](int n, const std::exception& e) {
+                               FUltimoErro = MensagemDe(e);
+                               FUltimaFalha = Tentativas::TipoDe(e);
+                               if (Log_)
+                                   Log_->TextoErro(QStringLiteral("Executar comando: Tentativa ") + QString::number(n) +
+                                                   u' ' + FUltimoErro);
+                           });
+    } catch (const std::exception&) {
+        return false;
     }
-    return false;
+    FUltimoErro.clear();
+    FUltimaFalha = TTipoFalhaBanco::Outra;
+    return true;
+}
+
+EDatabaseError TDaoBDE::Falha(const QString& OQue) const
+{
+    return EDatabaseError(FUltimoErro.isEmpty() ? OQue : OQue + QStringLiteral(": ") + FUltimoErro, FUltimaFalha);
 }
 
 bool TDaoBDE::Inserir(const TClasseBase& Obj)

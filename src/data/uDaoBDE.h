@@ -1,5 +1,6 @@
 #pragma once
 
+#include "uErros.h"
 #include "UModel.h"
 #include "uMemTable.h"
 #include "uQuery.h"
@@ -102,19 +103,15 @@ public:
     void BuscaValores(const QStringList& Campos, const QVariantList& Valores, QByteArray& Dados, bool Recriar);
     void GetMax(const QString& Campo, const QStringList& Campos, const QVariantList& Valores, QVariant& Resultado);
     int NextNum(const QString& FieldName);
-    // Five attempts, every failed one logged. A statement that fails for any other reason fails
-    // the same way every time, so those attempts follow at once; after a failure because another
-    // program holds the database locked, the next attempt waits a growing pause (EsperaTentativa)
-    // on top of the session's bounded lock time, so that a lock held a few seconds by another
-    // workstation does not fail the statement.
+    // Five attempts under the program's retry policy (uTentativas.h), every failed one logged.
     bool ExecutaQuery();
-    // Whether an error message is that of a database another program holds locked.
-    static bool ErroDeTrava(const QString& mensagem);
-    // A growing pause before attempt n (1 to 4; 150, 300, 600, 1200 ms), for callers that retry
-    // something the engine does not wait for by itself, such as taking a transaction's lock.
-    static void EsperaTentativa(int n);
     // The message of the last failed attempt of ExecutaQuery; empty after a success.
     const QString& UltimoErro() const { return FUltimoErro; }
+    // Its kind, as the engine read it.
+    TTipoFalhaBanco UltimaFalha() const { return FUltimaFalha; }
+    // The error to raise when a statement of `OQue` failed for good: its words, the engine's, and
+    // the kind, so that the caller's caller can still tell a lock from a refusal.
+    EDatabaseError Falha(const QString& OQue) const;
 
     // Staging table.
     void Add(const TClasseBase& Obj);
@@ -229,6 +226,7 @@ private:
     std::vector<TColuna> FColunas;
     QHash<QString, int> FIndiceColunas;  // NomeModel -> first column of that identifier
     QString FUltimoErro;
+    TTipoFalhaBanco FUltimaFalha = TTipoFalhaBanco::Outra;
     int FVersaoEstrutura = 0;            // grows with every change of columns or staging fields
     QString FNomeTabela;
     QString FAlias;

@@ -1,6 +1,7 @@
 #include "uReducaoZ.h"
 
 #include "uBibliot.h"
+#include "uTransacao.h"
 #include "uController.h"
 #include "uErros.h"
 #include "uLog.h"
@@ -22,11 +23,10 @@ namespace {
 
 // The DAO has already logged each of its attempts; what is left to say is which row it was,
 // and to stop, so that the transaction is undone instead of committed with a hole in it.
-void Exige(bool gravou, const QString& tabela, const QString& serie, TDateTime data)
+void Exige(bool gravou, const TDaoBDE& dao, const QString& tabela, const QString& serie, TDateTime data)
 {
     if (!gravou)
-        throw EDatabaseError(QStringLiteral("Falha ao gravar %1 da redução Z %2 de %3")
-                                 .arg(tabela, serie, data.ToString()));
+        throw dao.Falha(QStringLiteral("Falha ao gravar %1 da redução Z %2 de %3").arg(tabela, serie, data.ToString()));
 }
 
 void GravaReducao(TVEN_ECF_CDaoBDE& dao, const TReg_017& Z, const QString& serie)
@@ -75,7 +75,7 @@ void GravaReducao(TVEN_ECF_CDaoBDE& dao, const TReg_017& Z, const QString& serie
     c->Numero_Controle_dia = Sys_.Numero_Controle_Dia;
 
     const bool gravou = existe ? dao.Atualizar(*c, chaves, valores) : dao.Inserir(*c);
-    Exige(gravou, QStringLiteral("VEN_ECF_C"), serie, Z.Data_Reducao);
+    Exige(gravou, dao, QStringLiteral("VEN_ECF_C"), serie, Z.Data_Reducao);
 }
 
 // VEN_ECF_T and VEN_ECF_S differ only in the names of their rate columns.
@@ -100,7 +100,7 @@ void GravaAliquota(TDao& dao, const TReg_017& Z, const TReg_018& R, const QStrin
     (*t).*valor = R.Valor_Imposto;
 
     const bool gravou = existe ? dao.Atualizar(*t, chaves, valores) : dao.Inserir(*t);
-    Exige(gravou, QString::fromLatin1(tabela), serie, Z.Data_Reducao);
+    Exige(gravou, dao, QString::fromLatin1(tabela), serie, Z.Data_Reducao);
 }
 
 }  // namespace
@@ -128,46 +128,43 @@ bool ConverterReducaoZ(TRuxo& Ruxo, TDateTime DataInicial)
     std::unique_ptr<TVEN_ECF_SController> controllerS;
     const QString croAnterior = Sys_.Numero_do_CRO;
 
-    TSessao& sessao = TSessao::Padrao();
-    sessao.StartTransaction();
+    // Another till's import holding the lock is waited for, and a transaction the engine gave up
+    // for another is run again whole, as for the coupon import.
     try {
-        for (const TReg_017& Z : retorno.Reg_017) {
-            if (Z.Data_Reducao < DataInicial)
-                continue;
-            const QString serie = SerieReducaoZ(Z.Numero_do_ECF, Z.Numero_do_CRO);
-            Sys_.Numero_do_CRO = DoisDigitos(Z.Numero_do_CRO);
-            GravaReducao(*controllerC->daoECF_C, Z, serie);
-
-            for (const TReg_018& R : retorno.Reg_018) {
-                if (R.Numero_do_ECF != Z.Numero_do_ECF || R.PK_Cupom != Z.PK_Cupom)
+        TTransacao::Executa(TSessao::Padrao(), [&] {
+            Sys_.Numero_do_CRO = croAnterior;
+            for (const TReg_017& Z : retorno.Reg_017) {
+                if (Z.Data_Reducao < DataInicial)
                     continue;
-                if (R.Servico == u"S") {
-                    if (!controllerS)
-                        controllerS = std::make_unique<TVEN_ECF_SController>();
-                    GravaAliquota(*controllerS->daoECF_S, Z, R, serie, "VEN_ECF_S",
-                                  QStringLiteral("Aliquota de ISSQN"), &TVEN_ECF_S::Indice_Aliquota,
-                                  &TVEN_ECF_S::Aliquota_de_ISSQN, &TVEN_ECF_S::Base_de_Calculo_ISSQN,
-                                  &TVEN_ECF_S::Valor_do_ISSQN);
-                } else {
-                    if (!controllerT)
-                        controllerT = std::make_unique<TVEN_ECF_TController>();
-                    GravaAliquota(*controllerT->daoECF_T, Z, R, serie, "VEN_ECF_T",
-                                  QStringLiteral("Aliquota de ICMS"), &TVEN_ECF_T::Indice_Aliquota,
-                                  &TVEN_ECF_T::Aliquota_de_ICMS, &TVEN_ECF_T::Base_de_Calculo_ICMS,
-                                  &TVEN_ECF_T::Valor_do_ICMS);
+                const QString serie = SerieReducaoZ(Z.Numero_do_ECF, Z.Numero_do_CRO);
+                Sys_.Numero_do_CRO = DoisDigitos(Z.Numero_do_CRO);
+                GravaReducao(*controllerC->daoECF_C, Z, serie);
+
+                for (const TReg_018& R : retorno.Reg_018) {
+                    if (R.Numero_do_ECF != Z.Numero_do_ECF || R.PK_Cupom != Z.PK_Cupom)
+                        continue;
+                    if (R.Servico == u"S") {
+                        if (!controllerS)
+                            controllerS = std::make_unique<TVEN_ECF_SController>();
+                        GravaAliquota(*controllerS->daoECF_S, Z, R, serie, "VEN_ECF_S",
+                                      QStringLiteral("Aliquota de ISSQN"), &TVEN_ECF_S::Indice_Aliquota,
+                                      &TVEN_ECF_S::Aliquota_de_ISSQN, &TVEN_ECF_S::Base_de_Calculo_ISSQN,
+                                      &TVEN_ECF_S::Valor_do_ISSQN);
+                    } else {
+                        if (!controllerT)
+                            controllerT = std::make_unique<TVEN_ECF_TController>();
+                        GravaAliquota(*controllerT->daoECF_T, Z, R, serie, "VEN_ECF_T",
+                                      QStringLiteral("Aliquota de ICMS"), &TVEN_ECF_T::Indice_Aliquota,
+                                      &TVEN_ECF_T::Aliquota_de_ICMS, &TVEN_ECF_T::Base_de_Calculo_ICMS,
+                                      &TVEN_ECF_T::Valor_do_ICMS);
+                    }
                 }
             }
-        }
-        sessao.Commit();
+            return true;
+        });
     } catch (...) {
         // The counter must not name a reduction that is no longer in the ERP.
         Sys_.Numero_do_CRO = croAnterior;
-        try {
-            if (sessao.InTransaction())
-                sessao.Rollback();
-        } catch (...) {
-            // The caller needs the error that stopped the conversion, not the rollback's.
-        }
         throw;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "uBackendPostgres.h"
 
 #include "uErros.h"
+#include "uFalhasBanco.h"
 #include "uValoresSQL.h"
 
 #include <QHash>
@@ -182,6 +183,17 @@ QString MensagemResultado(PGconn* pg, const PGresult* r, const TTraducao* t)
     return msg;
 }
 
+// A failed command as an error of its kind: the server's SQLSTATE when it sent one, and a link
+// that is no longer up is a lost connection whatever the command said.
+EDatabaseError FalhaResultado(PGconn* pg, const PGresult* r, const TTraducao* t)
+{
+    const char* estado = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    TTipoFalhaBanco tipo = FalhasBanco::DoPostgres(estado);
+    if (!pg || PQstatus(pg) != CONNECTION_OK)
+        tipo = TTipoFalhaBanco::Conexao;
+    return EDatabaseError(MensagemResultado(pg, r, t), tipo, estado ? QString::fromLatin1(estado) : QString());
+}
+
 // The connection the backend and its prepared statements share. A statement prepared on an
 // earlier connection (the session closed and opened again, or the link was reset) is prepared
 // again the first time it runs on the new one.
@@ -200,7 +212,7 @@ struct TConexaoPg
     {
         TResultadoPg r = Exec(sql);
         if (!r.Ok())
-            throw EDatabaseError(MensagemResultado(Pg, r.R, nullptr));
+            throw FalhaResultado(Pg, r.R, nullptr);
     }
 
     bool EmTransacao() const
@@ -249,7 +261,7 @@ struct TConexaoPg
                                     "WHERE attrelid = $1::oid AND attnum > 0 ORDER BY attnum",
                                     1, nullptr, valores, nullptr, nullptr, 0));
         if (!r.Ok())
-            throw EDatabaseError(MensagemResultado(Pg, r.R, nullptr));
+            throw FalhaResultado(Pg, r.R, nullptr);
         for (int i = 0; i < PQntuples(r.R); ++i) {
             const int num = QByteArray(PQgetvalue(r.R, i, 0)).toInt();
             if (int(colunas.size()) < num)
@@ -337,7 +349,7 @@ public:
     {
         TConexaoPg& c = *FConexao;
         if (!c.Pg)
-            throw EDatabaseError(QStringLiteral("A sessão do banco de dados não está aberta"));
+            throw EDatabaseError(QStringLiteral("A sessão do banco de dados não está aberta"), TTipoFalhaBanco::Conexao);
         if (PQstatus(c.Pg) == CONNECTION_BAD)
             Restabelece(c);
         if (FPreparavel && (!FPreparado || FGeracao != c.Geracao))
@@ -364,7 +376,7 @@ public:
                                      formatos.data(), 0);
             TResultadoPg r(bruto);
             if (!r.Ok())
-                throw EDatabaseError(MensagemResultado(c.Pg, r.R, FTraducao.get()));
+                throw FalhaResultado(c.Pg, r.R, FTraducao.get());
             if (!FPreparado)
                 Depois(c);
             if (resultado)
@@ -381,7 +393,8 @@ private:
         ++c.Geracao;
         c.EsqueceCatalogo();
         if (PQstatus(c.Pg) != CONNECTION_OK)
-            throw EDatabaseError(QStringLiteral("Conexão com o servidor perdida: %1").arg(MensagemConexao(c.Pg)));
+            throw EDatabaseError(QStringLiteral("Conexão com o servidor perdida: %1").arg(MensagemConexao(c.Pg)),
+                                 TTipoFalhaBanco::Conexao);
         c.ExecOuFalha(QStringLiteral("SET DateStyle = ISO, YMD"));
         c.AplicaEspera();
     }
@@ -390,7 +403,7 @@ private:
     {
         TConexaoPg& c = *FConexao;
         if (!c.Pg)
-            throw EDatabaseError(QStringLiteral("A sessão do banco de dados não está aberta"));
+            throw EDatabaseError(QStringLiteral("A sessão do banco de dados não está aberta"), TTipoFalhaBanco::Conexao);
         FTipos.assign(size_t(FTraducao->Parametros.size()), 0);
         FCampos.reset();
         FAssinatura.clear();
@@ -400,12 +413,12 @@ private:
         c.Protegido([&]() {
             TResultadoPg r(PQprepare(c.Pg, FNome.toUtf8().constData(), FTraducao->Sql.constData(), 0, nullptr));
             if (!r.Ok())
-                throw EDatabaseError(MensagemResultado(c.Pg, r.R, FTraducao.get()));
+                throw FalhaResultado(c.Pg, r.R, FTraducao.get());
             // The server tells the type each parameter goes to: a date goes as the calendar day
             // to a DATE column and with its time to a TIMESTAMP one.
             TResultadoPg d(PQdescribePrepared(c.Pg, FNome.toUtf8().constData()));
             if (!d.Ok())
-                throw EDatabaseError(MensagemResultado(c.Pg, d.R, FTraducao.get()));
+                throw FalhaResultado(c.Pg, d.R, FTraducao.get());
             for (int i = 0; i < PQnparams(d.R) && i < int(FTipos.size()); ++i)
                 FTipos[size_t(i)] = PQparamtype(d.R, i);
             return 0;
@@ -616,7 +629,8 @@ public:
             const QString causa = pg ? MensagemConexao(pg) : QStringLiteral("sem memória");
             PQfinish(pg);
             throw EDatabaseError(QStringLiteral("Não foi possível conectar ao servidor PostgreSQL %1: %2")
-                                     .arg(FConfig.Descricao(), causa));
+                                     .arg(FConfig.Descricao(), causa),
+                                 TTipoFalhaBanco::Conexao);
         }
         c.Pg = pg;
         ++c.Geracao;
@@ -701,7 +715,7 @@ private:
     void Exige() const
     {
         if (!FConexao->Pg)
-            throw EDatabaseError(QStringLiteral("A sessão do banco de dados não está aberta"));
+            throw EDatabaseError(QStringLiteral("A sessão do banco de dados não está aberta"), TTipoFalhaBanco::Conexao);
     }
 
     const TAliasSessao* Alias(const QString& nome) const
@@ -724,7 +738,7 @@ private:
         return c.Protegido([&]() {
             TResultadoPg r(PQexecParams(c.Pg, sql, int(valores.size()), nullptr, valores.data(), nullptr, nullptr, 0));
             if (!r.Ok())
-                throw EDatabaseError(MensagemResultado(c.Pg, r.R, nullptr));
+                throw FalhaResultado(c.Pg, r.R, nullptr);
             return PQntuples(r.R) > 0;
         });
     }

@@ -1,4 +1,5 @@
 #include "uBackend.h"
+#include "uFalhasBanco.h"
 
 #include "uErros.h"
 #include "uValoresSQL.h"
@@ -40,6 +41,14 @@ public:
 };
 
 QString Mensagem(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+// The connection's last failure with its result code, read before anything else can change it.
+EDatabaseError Falha(sqlite3* db, const QString& mensagem)
+{
+    const int codigo = sqlite3_errcode(db);
+    return EDatabaseError(mensagem, FalhasBanco::DoSQLite(codigo), QString::number(codigo));
+}
+EDatabaseError Falha(sqlite3* db) { return Falha(db, Mensagem(db)); }
 
 // The text as UTF-8 into `destino`, whose storage is reused from one run to the next. The files
 // keep their texts in UTF-8: binding UTF-16 made SQLite convert every text in a buffer of its own.
@@ -167,9 +176,9 @@ private:
     int Termina(int rc)
     {
         if (rc != SQLITE_DONE) {
-            QString msg = Mensagem(FDb);
+            EDatabaseError falha = Falha(FDb);
             sqlite3_reset(FStmt);
-            throw EDatabaseError(msg);
+            throw falha;
         }
         int alteradas = sqlite3_stmt_readonly(FStmt) ? 0 : sqlite3_changes(FDb);
         // Reset at once: a statement left in step would keep its read lock on the files.
@@ -227,7 +236,7 @@ private:
             }
         }
         if (rc != SQLITE_OK)
-            throw EDatabaseError(Mensagem(FDb));
+            throw Falha(FDb);
     }
 
     // The column decides the stored form: a DATE keeps the calendar day only, as Paradox did,
@@ -444,9 +453,9 @@ public:
         int rc = sqlite3_prepare_v3(FDb, t->Sql.constData(), int(t->Sql.size()), SQLITE_PREPARE_PERSISTENT,
                                     &stmt, &resto);
         if (rc != SQLITE_OK) {
-            QString msg = ComLinha(Mensagem(FDb), *t, sqlite3_error_offset(FDb));
+            EDatabaseError falha = Falha(FDb, ComLinha(Mensagem(FDb), *t, sqlite3_error_offset(FDb)));
             sqlite3_finalize(stmt);
-            throw EDatabaseError(msg);
+            throw falha;
         }
         if (!stmt)
             throw EDatabaseError(QStringLiteral("Comando SQL vazio"));
@@ -509,7 +518,7 @@ public:
         QByteArray sql = "SELECT 1 FROM " + TDialetoSQLite::Aspas(nome).toUtf8() +
                          ".sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE";
         if (sqlite3_prepare_v2(FDb, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
-            throw EDatabaseError(Mensagem(FDb));
+            throw Falha(FDb);
         QByteArray t = tabela.toUtf8();
         sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
         int rc = sqlite3_step(st);
@@ -527,7 +536,7 @@ private:
     void Exige() const
     {
         if (!FDb)
-            throw EDatabaseError(QStringLiteral("A sessão do banco de dados não está aberta"));
+            throw EDatabaseError(QStringLiteral("A sessão do banco de dados não está aberta"), TTipoFalhaBanco::Conexao);
     }
 
     const TAliasSessao* Alias(const QString& nome) const
@@ -567,24 +576,26 @@ private:
             throw EDatabaseError(QStringLiteral("Alias desconhecido: %1%2").arg(nome, sufixo));
         if (!QFileInfo(a->Caminho).isDir())
             throw EDatabaseError(
-                QStringLiteral("Não foi encontrada a pasta %1 do alias %2%3").arg(a->Caminho, nome, sufixo));
+                QStringLiteral("Não foi encontrada a pasta %1 do alias %2%3").arg(a->Caminho, nome, sufixo),
+                TTipoFalhaBanco::Armazenamento);
         const QString arquivo = Arquivo(*a);
         if (!criar && !QFileInfo::exists(arquivo))
             throw EDatabaseError(
-                QStringLiteral("Não foi encontrado o banco %1 do alias %2%3").arg(arquivo, nome, sufixo));
+                QStringLiteral("Não foi encontrado o banco %1 do alias %2%3").arg(arquivo, nome, sufixo),
+                TTipoFalhaBanco::Armazenamento);
         if (!sqlite3_get_autocommit(FDb))
             throw EDatabaseError(
                 QStringLiteral("O alias %1 não pode ser aberto durante uma transação%2").arg(nome, sufixo));
         sqlite3_stmt* st = nullptr;
         QByteArray sql = "ATTACH DATABASE ?1 AS " + TDialetoSQLite::Aspas(nome).toUtf8();
         if (sqlite3_prepare_v2(FDb, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
-            throw EDatabaseError(Mensagem(FDb));
+            throw Falha(FDb);
         QByteArray caminho = QDir::toNativeSeparators(arquivo).toUtf8();
         sqlite3_bind_text(st, 1, caminho.constData(), int(caminho.size()), SQLITE_TRANSIENT);
         int rc = sqlite3_step(st);
         sqlite3_finalize(st);
         if (rc != SQLITE_DONE)
-            throw EDatabaseError(QStringLiteral("%1: %2").arg(arquivo, Mensagem(FDb)));
+            throw Falha(FDb, QStringLiteral("%1: %2").arg(arquivo, Mensagem(FDb)));
         FAnexados.insert(nome);
     }
 
@@ -598,7 +609,7 @@ private:
     void Executa(const char* sql)
     {
         if (sqlite3_exec(FDb, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw EDatabaseError(Mensagem(FDb));
+            throw Falha(FDb);
     }
 
     TTipoDeclarado TipoColuna(const TColunaAlvo& c)

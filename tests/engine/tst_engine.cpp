@@ -6,10 +6,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 #include <sqlite3.h>
 
 namespace {
@@ -420,6 +424,8 @@ TEST_F(Motor, BancoTravadoPorOutroProgramaFalhaComEsperaLimitada)
         ADD_FAILURE() << "gravou com o banco travado";
     } catch (const EDatabaseError& e) {
         EXPECT_TRUE(e.Message().contains("locked")) << e.Message().toStdString();
+        EXPECT_EQ(e.Tipo(), TTipoFalhaBanco::Trava);
+        EXPECT_EQ(e.Codigo(), QString::number(SQLITE_BUSY));
     }
     // It did wait for the lock before giving up.
     EXPECT_GE(relogio.elapsed(), 250);
@@ -428,6 +434,48 @@ TEST_F(Motor, BancoTravadoPorOutroProgramaFalhaComEsperaLimitada)
     ASSERT_TRUE(trava.waitForFinished(10000));
     q.ExecSQL();
     EXPECT_EQ(Bruto("VENDAS", "select count(*) from TIPOS"), QStringLiteral("2"));
+}
+
+// The engine tells the kind of a failure from SQLite's own result code: a key refused, and a
+// database that cannot grow (full) or cannot be written (read-only).
+TEST_F(Motor, FalhasTrazemSeuTipo)
+{
+    const auto falha = [&](const QString& sql) {
+        TQuery q(S);
+        q.SQL().SetText(sql);
+        try {
+            q.ExecSQL();
+        } catch (const EDatabaseError& e) {
+            return std::make_pair(e.Tipo(), e.Codigo());
+        }
+        return std::make_pair(TTipoFalhaBanco::Outra, QStringLiteral("sem falha"));
+    };
+    TQuery cria(S);
+    cria.SQL().SetText("create table \":N_VENDAS:CHAVES\" (\"Codigo\" VARCHAR(4) PRIMARY KEY, \"Texto\" VARCHAR(255))");
+    cria.ExecSQL();
+    const QString insere = "insert into \":N_VENDAS:CHAVES\" (CHAVES.\"Codigo\", CHAVES.\"Texto\") values('%1', '%2')";
+    cria.SQL().SetText(insere.arg("0001", "A"));
+    cria.ExecSQL();
+
+    EXPECT_EQ(falha(insere.arg("0001", "B")), std::make_pair(TTipoFalhaBanco::Restricao, QString::number(SQLITE_CONSTRAINT)));
+    EXPECT_EQ(falha("select * from \":N_VENDAS:NAOEXISTE\"").first, TTipoFalhaBanco::Outra);
+
+    // A file-size limit at what the files hold now: the next rows find the disk full.
+    struct rlimit antes {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &antes), 0);
+    const auto sinal = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limite = antes;
+    limite.rlim_cur = rlim_t(QFileInfo(Dir.path() + "/Sistemas/VENDAS/VENDAS.db").size());
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
+    const auto cheio = falha(insere.arg("0002", QString(200000, u'X')));
+    setrlimit(RLIMIT_FSIZE, &antes);
+    std::signal(SIGXFSZ, sinal);
+    EXPECT_EQ(cheio.first, TTipoFalhaBanco::Armazenamento) << cheio.second.toStdString();
+
+    // An ERP folder that is not there.
+    QDir(Dir.path() + "/Sistemas/CADASTRO").removeRecursively();
+    S.Close();
+    EXPECT_EQ(falha("select * from \":N_CADASTRO:EMPRESAS\"").first, TTipoFalhaBanco::Armazenamento);
 }
 
 TEST(ValoresSQL, LeituraDeDatas)

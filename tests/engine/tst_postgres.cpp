@@ -495,9 +495,37 @@ TEST_F(NoServidor, ConexaoPerdidaVoltaNaTentativaSeguinte)
     // The run that meets the dead link fails as any execution does; the next one, as the data
     // access objects' retries make it, reconnects and prepares the statement again.
     q.ParamByName("a").SetAsString("0002");
-    EXPECT_THROW(q.ExecSQL(), EDatabaseError);
+    try {
+        q.ExecSQL();
+        ADD_FAILURE() << "a conexão encerrada não falhou";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Tipo(), TTipoFalhaBanco::Conexao) << e.Message().toStdString();
+    }
     q.ExecSQL();
     EXPECT_EQ(Bruto("select string_agg(\"Codigo da Empresa\", ',' order by 1) from \"N_CADASTRO\".\"EMPRESAS\""), "0001,0002");
+}
+
+// The server's SQLSTATE decides the kind: a key refused, and a server that will not write.
+TEST_F(NoServidor, FalhasTrazemSeuTipo)
+{
+    Exec("create table \":N_CADASTRO:EMPRESAS\" (\"Codigo da Empresa\" VARCHAR(4) PRIMARY KEY)");
+    Exec("insert into \":N_CADASTRO:EMPRESAS\" (EMPRESAS.\"Codigo da Empresa\") values('0001')");
+    const auto falha = [&](const char* sql) {
+        TQuery q(S);
+        q.SQL().Add(QString::fromUtf8(sql));
+        try {
+            q.ExecSQL();
+        } catch (const EDatabaseError& e) {
+            return std::make_pair(e.Tipo(), e.Codigo());
+        }
+        return std::make_pair(TTipoFalhaBanco::Outra, QStringLiteral("sem falha"));
+    };
+    EXPECT_EQ(falha("insert into \":N_CADASTRO:EMPRESAS\" (EMPRESAS.\"Codigo da Empresa\") values('0001')"),
+              std::make_pair(TTipoFalhaBanco::Restricao, QStringLiteral("23505")));
+    EXPECT_EQ(falha("select * from \":N_CADASTRO:NAOEXISTE\"").first, TTipoFalhaBanco::Outra);
+    Exec("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY");
+    EXPECT_EQ(falha("insert into \":N_CADASTRO:EMPRESAS\" (EMPRESAS.\"Codigo da Empresa\") values('0002')"),
+              std::make_pair(TTipoFalhaBanco::Armazenamento, QStringLiteral("25006")));
 }
 
 TEST_F(NoServidor, LinhaTravadaPorOutraConexaoFalhaComEsperaLimitada)
@@ -520,6 +548,8 @@ TEST_F(NoServidor, LinhaTravadaPorOutraConexaoFalhaComEsperaLimitada)
         ADD_FAILURE() << "o comando não esperou pela trava";
     } catch (const EDatabaseError& e) {
         EXPECT_TRUE(e.Message().contains("lock timeout")) << e.Message().toStdString();
+        EXPECT_EQ(e.Tipo(), TTipoFalhaBanco::Trava);
+        EXPECT_EQ(e.Codigo(), QStringLiteral("55P03"));
     }
     PQclear(PQexec(outra, "ROLLBACK"));
     PQfinish(outra);

@@ -8,6 +8,7 @@
 
 #include "uBibliot.h"
 #include "uFalhaTransitoria.h"
+#include "uTentativas.h"
 #include "uIni.h"
 #include "uInicio.h"
 #include "uLog.h"
@@ -417,29 +418,26 @@ TEST(RemessaPendente, SemPastaPropriaAguardaNaMemoriaAtrasDasDoDisco)
     RemessaPendente::DefinirPasta(QString());
 }
 
-TEST(FalhaBanco, ClassificacaoDasMensagens)
+// What each kind of database failure does to a file: kept for the next cycle or rejected, and
+// the words the log says of it.
+TEST(FalhaBanco, TipoDecideODestinoDoArquivo)
 {
     const struct
     {
-        const char* mensagem;
-        TFalhaBanco falha;
+        TTipoFalhaBanco tipo;
+        bool passageira;
+        const char* descricao;
     } casos[] = {
-        {"database is locked", TFalhaBanco::Trava},
-        {"Saldo de estoque do item 000001 não atualizado: disk I/O error", TFalhaBanco::Armazenamento},
-        {"DATABASE OR DISK IS FULL", TFalhaBanco::Armazenamento},
-        {"attempt to write a readonly database", TFalhaBanco::Armazenamento},
-        {"/v/Sistemas/VENDAS/VENDAS.db: unable to open database file", TFalhaBanco::Armazenamento},
-        {"could not extend file \"base/16384/2619\": No space left on device", TFalhaBanco::Armazenamento},
-        {"Conexão com o servidor perdida: server closed the connection unexpectedly", TFalhaBanco::Conexao},
-        {"terminating connection due to administrator command", TFalhaBanco::Conexao},
-        {"recusado", TFalhaBanco::Definitiva},
-        {"UNIQUE constraint failed: NOTAC.Numero", TFalhaBanco::Definitiva},
-        {"no such table: NOTAC", TFalhaBanco::Definitiva},
-        {"", TFalhaBanco::Definitiva},
+        {TTipoFalhaBanco::Trava, true, "Banco de dados ocupado"},
+        {TTipoFalhaBanco::Serializacao, true, "Banco de dados ocupado"},
+        {TTipoFalhaBanco::Armazenamento, true, "Banco de dados inacessível ou sem espaço"},
+        {TTipoFalhaBanco::Conexao, true, "Sem conexão com o servidor do banco de dados"},
+        {TTipoFalhaBanco::Restricao, false, "Falha no banco de dados"},
+        {TTipoFalhaBanco::Outra, false, "Falha no banco de dados"},
     };
     for (const auto& c : casos) {
-        EXPECT_EQ(ClassificaFalhaBanco(QString::fromUtf8(c.mensagem)), c.falha) << c.mensagem;
-        EXPECT_EQ(FalhaTransitoria(QString::fromUtf8(c.mensagem)), c.falha != TFalhaBanco::Definitiva) << c.mensagem;
+        EXPECT_EQ(Tentativas::Passageira(c.tipo), c.passageira) << int(c.tipo);
+        EXPECT_EQ(DescricaoFalhaBanco(c.tipo), QString::fromUtf8(c.descricao)) << int(c.tipo);
     }
 }
 
