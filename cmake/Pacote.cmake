@@ -84,7 +84,54 @@ if(TARGET teskvado-cli)
   # package's postinst copies it to /etc/default once, and never over the site's own copy.
   install(FILES ${TV_PACOTE_DIR}/teskvado-monitorar.default DESTINATION share/teskvado COMPONENT teskvado)
 endif()
-install(FILES ${TV_PACOTE_DIR}/README.md DESTINATION share/doc/teskvado COMPONENT teskvado)
+install(FILES ${TV_PACOTE_DIR}/README.md ${TV_PACOTE_DIR}/debian/copyright
+        DESTINATION share/doc/teskvado COMPONENT teskvado)
+
+# Debian wants its documents compressed the reproducible way (-n: no name, no time stamp).
+set(_pacote_doc ${CMAKE_BINARY_DIR}/pacote/doc)
+file(MAKE_DIRECTORY ${_pacote_doc})
+# The package is native (its version has no Debian revision: we make both the program and the
+# package), and a native package's changelog is changelog.gz, not changelog.Debian.gz.
+configure_file(${TV_PACOTE_DIR}/debian/changelog.in ${_pacote_doc}/fonte/changelog @ONLY)
+add_custom_command(
+  OUTPUT ${_pacote_doc}/changelog.gz
+  COMMAND ${CMAKE_COMMAND} -E copy ${_pacote_doc}/fonte/changelog ${_pacote_doc}/changelog
+  COMMAND gzip -9nf ${_pacote_doc}/changelog
+  DEPENDS ${_pacote_doc}/fonte/changelog
+  VERBATIM)
+set(_pacote_gerados ${_pacote_doc}/changelog.gz)
+install(FILES ${_pacote_doc}/changelog.gz DESTINATION share/doc/teskvado COMPONENT teskvado)
+
+# The manual pages are the programs' own --help, so they cannot drift from it. Without help2man
+# (Debian's help2man) the package simply goes without them.
+find_program(TV_HELP2MAN help2man)
+set(_pacote_man ${CMAKE_BINARY_DIR}/pacote/man)
+file(MAKE_DIRECTORY ${_pacote_man})
+foreach(prog IN LISTS TV_PROGRAMAS)
+  if(NOT TARGET ${prog})
+    continue()
+  endif()
+  if(NOT TV_HELP2MAN)
+    message(STATUS "help2man not found: the package goes without the manual page of ${prog}")
+    continue()
+  endif()
+  set(_pagina ${_pacote_man}/${prog}.1)
+  add_custom_command(
+    OUTPUT ${_pagina}.gz
+    # The help is Portuguese in UTF-8; help2man's default locale would turn every accent into
+    # "?". The name line comes from the include file, which help2man reads in the same encoding.
+    COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 ${TV_HELP2MAN} --no-info --section=1 --locale=C.UTF-8
+            --include=${TV_PACOTE_DIR}/man/${prog}.h2m --version-string=${PROJECT_VERSION}
+            --output=${_pagina} $<TARGET_FILE:${prog}>
+    COMMAND gzip -9nf ${_pagina}
+    DEPENDS ${prog} ${TV_PACOTE_DIR}/man/${prog}.h2m
+    COMMENT "Manual page of ${prog}"
+    VERBATIM)
+  list(APPEND _pacote_gerados ${_pagina}.gz)
+  install(FILES ${_pagina}.gz DESTINATION share/man/man1 COMPONENT teskvado)
+endforeach()
+add_custom_target(tv_pacote_documentos DEPENDS ${_pacote_gerados})
+add_dependencies(tv_pacote_programas tv_pacote_documentos)
 
 # --- The Debian package ------------------------------------------------------------------------
 set(CPACK_GENERATOR DEB)
@@ -93,11 +140,13 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Tesk")
 set(CPACK_PACKAGE_CONTACT "Tesk <suporte@tesk.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Integrador entre o ERP da retaguarda e o Ruxo (PAF-ECF)")
+# Debian's tools want every line of the long description within 80 columns.
 set(CPACK_PACKAGE_DESCRIPTION
-    "TeskVado importa os cupons fiscais do Ruxo como documentos de venda do ERP, baixa o estoque,\n"
-    "responde ao Ruxo com as posições de estoque e importa as reduções Z da impressora fiscal.\n"
-    "Traz o programa de mesa (teskvado), o integrador sem janela (teskvado-cli, também como\n"
-    "serviço systemd) e um simulador do Ruxo para demonstração (ruxo-sim).")
+    "TeskVado importa os cupons fiscais do Ruxo como documentos de venda do ERP,\n"
+    "baixa o estoque, responde ao Ruxo com as posições de estoque e importa as\n"
+    "reduções Z da impressora fiscal. Traz o programa de mesa (teskvado), o\n"
+    "integrador sem janela (teskvado-cli, também como serviço systemd) e um\n"
+    "simulador do Ruxo para demonstração (ruxo-sim).")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

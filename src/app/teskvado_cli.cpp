@@ -4,6 +4,7 @@
 #include "uBibliot.h"
 #include "uCmdMonitorar.h"
 #include "uCmdReducao.h"
+#include "uCmdStatus.h"
 #include "uDM_BDE.h"
 #include "uErros.h"
 #include "uEsquemaERP.h"
@@ -19,12 +20,13 @@ namespace {
 const char* const AjudaInicio =
     "Uso: teskvado-cli [--dados RAIZ] [--ini ARQUIVO] <comando> [opções]\n"
     "\n"
-    "  --dados RAIZ  unidade de dados: uma pasta absoluta, ou uma letra resolvida pela pasta de\n"
-    "                mapeamento ($TESKVADO_UNIDADES, padrão /etc/teskvado/unidades); sem ela, V\n"
-    "  --ini ARQUIVO arquivo de configuração (seção PARAMETROS); sem ele, o do programa de\n"
-    "                janela: teskvado.ini ao lado dos programas\n"
-    "  --help        mostra esta ajuda\n"
-    "  --version     mostra a versão do programa\n"
+    "  --dados RAIZ   unidade de dados: uma pasta absoluta, ou uma letra resolvida pela pasta\n"
+    "                 de mapeamento ($TESKVADO_UNIDADES, padrão /etc/teskvado/unidades); sem\n"
+    "                 ela, V\n"
+    "  --ini ARQUIVO  arquivo de configuração (seção PARAMETROS); sem ele, o do programa de\n"
+    "                 janela: teskvado.ini ao lado dos programas\n"
+    "  --help         mostra esta ajuda\n"
+    "  --version      mostra a versão do programa\n"
     "\n"
     "Comandos:\n";
 
@@ -84,6 +86,7 @@ const TSubcomando Subcomandos[] = {
     {"erp", &AjudaErp, ComandoErp},
     {"monitorar", &AjudaMonitorar, ComandoMonitorar},
     {"reducao", &AjudaReducao, ComandoReducao},
+    {"status", &AjudaStatus, ComandoStatus},
 };
 
 QString Ajuda()

@@ -1,18 +1,19 @@
 #include "uCmdMonitorar.h"
 
+#include "uLacoMonitorar.h"
 #include "uNucleoTeskVado.h"
-#include "uParada.h"
 #include "uSessaoConsole.h"
 #include "uVisaoMemoria.h"
 
 const char* const AjudaMonitorar =
     "  monitorar [--uma-vez]\n"
     "                inicia como o programa de janela (INI, listas, parâmetros da empresa) e\n"
-    "                importa os cupons da pasta ONLINE a cada INTERVALO milissegundos, até\n"
-    "                SIGINT ou SIGTERM (o arquivo em andamento termina antes); --uma-vez faz\n"
-    "                um só ciclo, na hora, e sai. No INI, EMPRESA, USUARIO e ECF podem trazer\n"
-    "                só o código (0001, 01). Saída 1 quando o início é recusado ou a sessão\n"
-    "                está incompleta, 2 para uso incorreto.\n";
+    "                importa os cupons da pasta ONLINE assim que chegam e a cada INTERVALO\n"
+    "                milissegundos, até SIGINT ou SIGTERM (o arquivo em andamento termina\n"
+    "                antes); sob o systemd avisa o início e alimenta o watchdog. --uma-vez\n"
+    "                faz um só ciclo, na hora, e sai. No INI, EMPRESA, USUARIO e ECF podem\n"
+    "                trazer só o código (0001, 01). Saída 1 quando o início é recusado ou a\n"
+    "                sessão está incompleta, 2 para uso incorreto.\n";
 
 int ComandoMonitorar(const QStringList& argumentos, const TOpcoesGerais& opcoes)
 {
@@ -33,16 +34,5 @@ int ComandoMonitorar(const QStringList& argumentos, const TOpcoesGerais& opcoes)
     if (!nucleo.Monitorando())
         nucleo.actAtivarExecute();
 
-    InstalarParada();
-    nucleo.DefinirPedidoParada(ParadaPedida);
-    for (;;) {
-        nucleo.Timer1Timer();
-        if (!nucleo.Monitorando())
-            return 1;
-        if (umaVez)
-            return nucleo.UltimoCicloFalhou() ? 1 : 0;
-        EsperarOuParar(nucleo.IntervaloTimer());
-        if (ParadaPedida())
-            return 0;
-    }
+    return TLacoMonitorar(nucleo, sessao.Visao().DirMonitorar()).Executar(umaVez);
 }

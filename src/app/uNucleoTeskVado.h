@@ -78,6 +78,8 @@ public:
     // Asked before each file: true stops the cycle before its next file (the headless program's
     // SIGINT/SIGTERM). The files already read finish.
     void DefinirPedidoParada(std::function<bool()> parar) { FParar = std::move(parar); }
+    // The check that a file is finished; a front end that knows when files arrive sets its pause.
+    TVigiaArquivos& Vigia() { return FVigia; }
 
     // The INI value selects its item: the item with exactly that text, else, for a value that is
     // only a code, the item with that code, as a user's choice in the window would. -1 for none.

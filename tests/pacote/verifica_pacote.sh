@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the Debian package from a build tree, unpacks it into a scratch root and checks what a
 # clean system would get: the files and links, the pictures beside the programs, the control
-# fields and scripts, the programs running from the unpacked tree, the desktop entry and the unit.
+# fields and scripts, the programs running from the unpacked tree, the desktop entry, the unit and
+# what lintian says of the whole.
 #   verifica_pacote.sh <build dir> <version> <ON|OFF: desktop program built>
 # Exit 77 (skipped) where the Debian tools are missing.
 set -u
@@ -88,6 +89,17 @@ UNIT=$RAIZ/usr/lib/systemd/system/teskvado-monitorar.service
 [ -f "$UNIT" ] || falha "systemd unit missing"
 [ -f "$RAIZ/usr/share/teskvado/teskvado-monitorar.default" ] || falha "service settings template missing"
 [ -f "$RAIZ/usr/share/doc/teskvado/README.md" ] || falha "README missing"
+[ -f "$RAIZ/usr/share/doc/teskvado/copyright" ] || falha "copyright missing"
+gzip -t "$RAIZ/usr/share/doc/teskvado/changelog.gz" 2>/dev/null || falha "changelog.gz missing or damaged"
+# The manual pages are made with help2man where the build found it.
+if command -v help2man >/dev/null 2>&1; then
+    for prog in $PROGS; do
+        pagina=$RAIZ/usr/share/man/man1/$prog.1.gz
+        if ! gzip -cd "$pagina" 2>/dev/null | grep -q '^\.SH'; then
+            falha "manual page of $prog missing or empty"
+        fi
+    done
+fi
 # Nothing may land in /etc or outside /usr behind dpkg's back: postinst writes /etc/default.
 fora=$(cd "$RAIZ" && find . -mindepth 1 -maxdepth 1 ! -name usr)
 [ -z "$fora" ] && echo "top level: usr only" || falha "files outside /usr: $fora"
@@ -148,6 +160,21 @@ if command -v systemd-analyze >/dev/null 2>&1 && [ -d /usr/lib/systemd/system ];
     fi
 else
     echo "SKIP (unit check only): systemd-analyze or /usr/lib/systemd/system not available here"
+fi
+
+# --- lintian ---
+# Debian's own judgement of the package: any error or warning fails; notes (I:, P:) do not.
+if command -v lintian >/dev/null 2>&1; then
+    lintian --no-tag-display-limit "$DEB" >"$TMP/lintian.log" 2>&1
+    sed -n 's/^[IP]: /lintian note: &/p' "$TMP/lintian.log"
+    achados=$(grep -E '^[EW]: ' "$TMP/lintian.log")
+    if [ -z "$achados" ]; then
+        echo "lintian: no error or warning"
+    else
+        falha "lintian: $achados"
+    fi
+else
+    echo "SKIP (lintian check only): lintian not installed"
 fi
 
 if [ "$FALHAS" -ne 0 ]; then
