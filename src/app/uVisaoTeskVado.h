@@ -52,7 +52,7 @@ public:
     virtual void MostraMonitoramento(const TMonitoramento& estado) = 0;
     virtual void HabilitaAcoes(bool ativar, bool importaZ, bool fechar) = 0;
 
-    // Drops every marker shown (the old marker object) and starts a new, empty set.
+    // Drops every marker shown and starts a new, empty set.
     virtual void NovosMarcadores() = 0;
     // One more marker with its message; the control takes the focus when it can.
     virtual void MarcaCampo(TCampo campo, const QString& mensagem) = 0;

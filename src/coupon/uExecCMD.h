@@ -37,7 +37,6 @@ struct TDocumentoCupom;
 class TExecCmd
 {
 public:
-    // The old task was a suspended thread; the flag is kept for the callers written that way.
     explicit TExecCmd(bool CreateSuspended = true);
     ~TExecCmd();
     TExecCmd(const TExecCmd&) = delete;

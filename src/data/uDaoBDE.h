@@ -115,16 +115,6 @@ public:
 
     // Staging table.
     void Add(const TClasseBase& Obj);
-    void AddFieldString(const QString& FldName, int FieldSize);
-    void AddFieldDate(const QString& FldName);
-    void AddFieldInteger(const QString& FldName);
-    void AddFieldFloat(const QString& FldName);
-    void AddFieldBoolean(const QString& FldName);
-    void AddFieldLookup(const QString& FldName, int FldSize, const QString& FldKey, TMemTable* LkpDataSet,
-                        const QString& LkpKeyFields, const QString& LkpResultField);
-    // `ProgressBar` may be null; when given it shows the walk and lets pending events run.
-    void MontaLookup(TMemTable& DataSet, const QStringList& Chaves, IUIPort* ProgressBar,
-                     const QStringList& CamposCopia);
     // Close, create anew from the definitions; on an error empty and open instead. Never raises.
     void RecriaDataSet();
 

@@ -17,7 +17,7 @@
 // The in-memory table that stands where the ERP code kept its client data sets: the staging rows
 // of every data access object and the desktop's file list. Records live in insertion order; an
 // index by field names only changes the order they are walked in, so clearing it gives the
-// insertion order back, as the code written against the old data set expects.
+// insertion order back, as the import and the window's file list expect.
 
 class TMemTable;
 
@@ -145,7 +145,7 @@ public:
 
     // Records.
     void Append();
-    void Edit();  // on an empty table it appends, as the old data set did
+    void Edit();  // on an empty table it appends, so a first edit needs no Append
     void Post();
     void Cancel();
     void Delete();

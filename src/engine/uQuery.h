@@ -128,7 +128,7 @@ public:
     void SetSQL(std::shared_ptr<TTextoSQL> texto);
 
     // The parameters of the current text. Changing the text keeps the values of the names it
-    // still has, as the old engine did; clearing it forgets them all.
+    // still has, which the data access code relies on; clearing it forgets them all.
     TParams& Params();
     TParam& ParamByName(const QString& nome) { return Params().ParamByName(nome); }
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-// The database session: the replacement of the old engine's default session. It holds the
+// The database session, one per program. It holds the
 // aliases (name -> folder), the configuration mode, the network control directory and the table
 // passwords, opens the backend on first use, caches every statement it has prepared by its text,
 // and writes the statement trace (TESKVADO_SQL=1) to standard error.

@@ -38,7 +38,7 @@ TTipoDeclarado TipoDeclarado(QStringView declarado)
     if (abre >= 0) {
         qsizetype fecha = t.indexOf(u')', abre);
         if (fecha > abre) {
-            // BCD(p,s) keeps its precision in the size, as the old engine reported it.
+            // BCD(p,s) keeps its precision in the size, where the ERP's tables expect it.
             QStringView dentro = t.mid(abre + 1, fecha - abre - 1);
             qsizetype virgula = dentro.indexOf(u',');
             if (virgula >= 0)

@@ -56,8 +56,8 @@ struct TTraducao
     bool Consulta = false;  // a SELECT: answers with rows
     std::vector<TColunaDeclarada> Declaradas;  // CREATE TABLE only
 
-    // The position of a parameter by name; exact spelling first, then ignoring case as the old
-    // engine did. -1 when the statement has no such parameter.
+    // The position of a parameter by name; exact spelling first, then ignoring case, since the
+    // data access code spells some names differently. -1 when the statement has no such parameter.
     int IndiceParametro(const QString& nome) const;
 
     // Line (1-based) of the original text a byte offset of `Sql` comes from; 0 when unknown.

@@ -264,8 +264,8 @@ bool TRetorno::Cancelado_Anteriormente(const QString& Linha)
     return resultado;
 }
 
-// No pause here: the 300 ms the old reader waited per item line bought nothing and made a
-// 100-item file take 30 s on the main thread.
+// No pause here: a fixed wait per item line would buy nothing and make a 100-item file take
+// seconds on the main thread.
 bool TRetorno::CanceladoAnteriormente(const TReg_012& item)
 {
     CarregaCancelados();

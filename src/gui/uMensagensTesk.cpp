@@ -354,7 +354,7 @@ int TMensagens::MSG_DLG(const QString& Texto_Mensagem, TTipoMensagem Tipo_Mensag
 {
     auto dlg = CreateMSG(nullptr);
     dlg->Prepara(Texto_Mensagem, Tipo_Mensagem, Botoes, Ajuda);
-    // The frequency and length of the old beep are not portable; the system's own beep stands in.
+    // A beep of a chosen frequency and length is not portable; the system's own beep serves.
     QApplication::beep();
     return dlg->exec();
 }

@@ -12,7 +12,7 @@ class Exato;
 
 // Money, quantities and rates: a signed count of ten-thousandths, as the ERP keeps them.
 // Sums are exact; a product or quotient that must land back in four decimals is rounded half to
-// even, the way the original fixed-point type stored it. Where a rule needs the product before
+// even, the way the ERP's four-decimal fields store it. Where a rule needs the product before
 // any rounding (tax arithmetic), take it as an Exato with Vezes().
 class Currency
 {

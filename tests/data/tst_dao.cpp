@@ -610,39 +610,6 @@ TEST_F(Dao, LookupOnATableWithoutModelClassIsClassNotFound)
     EXPECT_THROW(dao.BuscaValor({}, {}), EClassNotFound);
 }
 
-TEST_F(Dao, CopyingValuesByKeySurvivesKeysMissingInTheOtherTable)
-{
-    CriaTabela(ttbCAD_CONTRDIA);
-    TCAD_CONTRDIAController c;
-    auto& dao = *c.daoCONTRDIA;
-    for (const char* chapa : {"0004", "0002", "0001", "0003"}) {
-        TCAD_CONTRDIA o;
-        o.Chapa = chapa;
-        o.Nome = "sem nome";
-        dao.Add(o);
-    }
-    TMemTable outra;
-    AdicionaCampoTexto(outra, "Chapa", 4);
-    AdicionaCampoTexto(outra, "Nome", 30);
-    outra.CreateDataSet();
-    for (auto [chapa, nome] : {std::pair{"0001", "UM"}, std::pair{"0003", "TRES"}, std::pair{"0004", "QUATRO"}}) {
-        outra.Append();
-        outra.FieldByName("Chapa").SetAsString(chapa);
-        outra.FieldByName("Nome").SetAsString(nome);
-        outra.Post();
-    }
-    TUIConsole progresso;
-    dao.MontaLookup(outra, {"Chapa"}, &progresso, {"Nome"});
-    QStringList nomes;
-    for (dao.cdsTabela->First(); !dao.cdsTabela->Eof(); dao.cdsTabela->Next())
-        nomes << dao.cdsTabela->FieldByName("Chapa").AsString() + '=' + dao.cdsTabela->FieldByName("Nome").AsString();
-    // Insertion order again once the index is cleared.
-    EXPECT_EQ(nomes, (QStringList{"0004=QUATRO", "0002=sem nome", "0001=UM", "0003=TRES"}));
-    EXPECT_EQ(progresso.FMaximo, 4);
-    EXPECT_TRUE(outra.IndexFieldNames().isEmpty());
-    EXPECT_FALSE(dao.cdsTabela->ControlsDisabled());
-}
-
 class Controllers : public BancoTeste
 {
 };
