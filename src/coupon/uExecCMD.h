@@ -1,6 +1,8 @@
 #pragma once
 
 #include "uController.h"
+#include "uMotivoRejeicao.h"
+#include "uResumoImportacao.h"
 #include "uRuxo.h"
 
 #include <QHash>
@@ -181,6 +183,10 @@ private:
     // was locked (or otherwise passing), so the file goes back for the next cycle.
     QString FCausa;
     bool FTrava = false;
+    // What kind of failure FCausa is, for the reason kept beside a rejected file.
+    TTipoRejeicao FTipoFalha = TTipoRejeicao::FalhaComando;
+    // What the file brought, for its success line and the journal.
+    TResumoImportacao FResumo;
     // A batch holds the claim folder's lock until its last file is done.
     bool FLiberaTrava = true;
     // Set once the file is imported (or had nothing to import); until then the clean-up keeps it,
