@@ -2,8 +2,11 @@
 #include "uAlocador.h"
 #include "UModel.h"
 #include "uBibliot.h"
+#include "uCmdConferencia.h"
+#include "uCmdImportados.h"
 #include "uCmdMonitorar.h"
 #include "uCmdReducao.h"
+#include "uCmdRejeitados.h"
 #include "uDM_BDE.h"
 #include "uErros.h"
 #include "uEsquemaERP.h"
@@ -84,6 +87,9 @@ const TSubcomando Subcomandos[] = {
     {"erp", &AjudaErp, ComandoErp},
     {"monitorar", &AjudaMonitorar, ComandoMonitorar},
     {"reducao", &AjudaReducao, ComandoReducao},
+    {"importados", &AjudaImportados, ComandoImportados},
+    {"rejeitados", &AjudaRejeitados, ComandoRejeitados},
+    {"conferencia", &AjudaConferencia, ComandoConferencia},
 };
 
 QString Ajuda()

@@ -22,6 +22,18 @@ QString Plural(int n, const char* um, const char* varios)
 
 Currency Moeda(double valor) { return Currency::FromDouble(valor); }
 
+// The journal names the importing process (host and process id); the user asks for the machine.
+QString Maquina(const QString& estacao)
+{
+    const qsizetype traco = estacao.lastIndexOf(u'-');
+    if (traco <= 0)
+        return estacao;
+    for (QChar c : estacao.mid(traco + 1))
+        if (!c.isDigit())
+            return estacao;
+    return estacao.left(traco);
+}
+
 }  // namespace
 
 void TResumoImportacao::Cupom(const TReg_011Collection& cupons)
@@ -133,7 +145,7 @@ QList<TArquivoImportado> DoDia(const QDate& dia)
     for (q.First(); !q.Eof(); q.Next()) {
         TArquivoImportado a;
         a.Nome = q.Fields(0).AsString();
-        a.Estacao = q.Fields(2).AsString();
+        a.Estacao = Maquina(q.Fields(2).AsString());
         a.Quando = q.Fields(3).AsDateTime();
         const auto r = resumos.constFind(a.Nome + u'\n' + q.Fields(1).AsString());
         a.TemResumo = r != resumos.constEnd();
