@@ -2,6 +2,7 @@
 
 #include "uController.h"
 #include "uMemTable.h"
+#include "uReducaoZ.h"
 
 #include <QSet>
 
@@ -132,7 +133,11 @@ QList<TConferenciaDia> Periodo(const QString& empresa, const QDate& inicio, cons
             TConferenciaDia c;
             c.Dia = dia;
             c.ECF = t.FieldByName(QStringLiteral("Numero_do_ECF")).AsInteger();
-            c.Serie = t.FieldByName(QStringLiteral("Serie_do_Documento")).AsString();
+            // The documents carry the series the coupon import builds from the printer and its restart
+            // counter; a row written by other hands may spell its own series otherwise.
+            bool okCro = false;
+            const int cro = Numero(t.FieldByName(QStringLiteral("Reinicio_Operacao")).AsString(), okCro);
+            c.Serie = okCro ? SerieReducaoZ(c.ECF, cro) : t.FieldByName(QStringLiteral("Serie_do_Documento")).AsString();
             bool okInicial = false, okFinal = false, okReducao = false;
             c.CooInicial = Numero(t.FieldByName(QStringLiteral("Numero_Cupom_Inicial")).AsString(), okInicial);
             c.CooFinal = Numero(t.FieldByName(QStringLiteral("Numero_Cupom_Final")).AsString(), okFinal);
