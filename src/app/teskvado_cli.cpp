@@ -2,9 +2,12 @@
 #include "uAlocador.h"
 #include "UModel.h"
 #include "uBibliot.h"
+#include "uCmdConferencia.h"
+#include "uCmdImportados.h"
 #include "uCmdMonitorar.h"
 #include "uCmdReducao.h"
 #include "uCmdStatus.h"
+#include "uCmdRejeitados.h"
 #include "uDM_BDE.h"
 #include "uErros.h"
 #include "uEsquemaERP.h"
@@ -87,6 +90,9 @@ const TSubcomando Subcomandos[] = {
     {"monitorar", &AjudaMonitorar, ComandoMonitorar},
     {"reducao", &AjudaReducao, ComandoReducao},
     {"status", &AjudaStatus, ComandoStatus},
+    {"importados", &AjudaImportados, ComandoImportados},
+    {"rejeitados", &AjudaRejeitados, ComandoRejeitados},
+    {"conferencia", &AjudaConferencia, ComandoConferencia},
 };
 
 QString Ajuda()

@@ -14,11 +14,11 @@ void EscreveConsole(std::FILE* f, const QString& texto)
     std::fflush(f);
 }
 
-TSessaoConsole::TSessaoConsole(const TOpcoesGerais& opcoes) : FOpcoes(opcoes)
+TSessaoConsole::TSessaoConsole(const TOpcoesGerais& opcoes, std::FILE* log) : FOpcoes(opcoes)
 {
     // The desktop's file, so both programs share one configuration.
     DefinirArquivoIni(FOpcoes.Ini.isEmpty() ? DiretorioAplicacao() + QStringLiteral("teskvado.ini") : FOpcoes.Ini);
-    FTela = std::make_unique<TSaidaConsole>(stdout);
+    FTela = std::make_unique<TSaidaConsole>(log);
     FVisao = std::make_unique<TVisaoMemoria>(FTela.get());
 }
 

@@ -21,7 +21,9 @@ void EscreveConsole(std::FILE* f, const QString& texto);
 class TSessaoConsole
 {
 public:
-    explicit TSessaoConsole(const TOpcoesGerais& opcoes);
+    // `log`: where the operation log goes; a command whose report is standard output sends it
+    // to standard error.
+    explicit TSessaoConsole(const TOpcoesGerais& opcoes, std::FILE* log = stdout);
     ~TSessaoConsole();
 
     // False when start-up refused: the data drive (reason on standard error) or the activation.

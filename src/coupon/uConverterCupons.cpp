@@ -396,6 +396,7 @@ int& CupomTexto::CuponsPorGravacao()
 void TExecCmd::GravaBuffers()
 {
     TDaoBDE* daos[] = {C().VEN_NOTAC->daoNOTAC, C().VEN_NOTAI->daoNOTAI, C().VEN_NOTAV->daoNOTAV};
+    FResumo.Acumula(*C().VEN_NOTAC->daoNOTAC->cdsTabela);
     for (TDaoBDE* dao : daos) {
         TMemTable& cds = *dao->cdsTabela;
         TCampoMem& numero = cds.FieldByName(QStringLiteral("Numero_do_Documento"));

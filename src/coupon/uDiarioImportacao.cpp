@@ -5,6 +5,7 @@
 #include "uEsquemaERP.h"
 #include "uExecCMD.h"
 #include "uLog.h"
+#include "uMotivoRejeicao.h"
 #include "uQuery.h"
 #include "uSessao.h"
 #include "uSha256.h"
@@ -116,8 +117,11 @@ void RecuperaArquivo(const QString& pastaOnline, const QString& reservado)
         throw EInOutError(QStringLiteral("Não foi possível devolver ") + Caminho(reservado) +
                           QStringLiteral(" para ") + Caminho(destino));
     ApagaCopiaCancelados(reservado);
-    Linha(rejeitado, QStringLiteral("Importação interrompida do arquivo %1 desfeita: arquivo devolvido para %2")
-                         .arg(nome, Caminho(destino)));
+    const QString linha = QStringLiteral("Importação interrompida do arquivo %1 desfeita: arquivo devolvido para %2")
+                              .arg(nome, Caminho(destino));
+    Linha(rejeitado, linha);
+    if (rejeitado)
+        MotivoRejeicao::Registra(destino, MotivoRejeicao::Monta(TTipoRejeicao::Outro, nullptr, linha));
 }
 
 }  // namespace

@@ -116,6 +116,8 @@ void TExecCmd::Inicia()
     FHash.clear();
     FCausa.clear();
     FFalha = TTipoFalhaBanco::Outra;
+    FTipoFalha = TTipoRejeicao::FalhaComando;
+    FResumo = {};
 }
 
 void TExecCmd::Encerra()
@@ -154,6 +156,7 @@ TExecCmd::TReserva TExecCmd::Reservar(const TCancelados& antes)
             throw EInOutError(QStringLiteral("Não foi possível ler ") + QDir::toNativeSeparators(FReservado));
     } catch (const std::exception& e) {
         FCausa = MensagemDe(e);
+        FTipoFalha = MotivoRejeicao::TipoDaFalha(e, true);
         return TReserva::Concluir;
     }
     MarcarExecutando();
@@ -179,6 +182,8 @@ void TExecCmd::Converter()
     cab.Especifico_para_o_PAF = 0;
     AtualizaEstoque();
     DiarioImportacao::Registra(FNome_Arquivo, FHash);
+    FResumo.Cupom(FRuxo->Retorno()->Reg_011);
+    ResumoImportacao::Registra(FNome_Arquivo, FHash, FResumo);
 }
 
 // Only what the ERP now holds goes to Ruxo, so the shipment is written after the commit. The
@@ -197,6 +202,7 @@ void TExecCmd::GravaRemessa(TNumeracaoPasta& numeracao)
     remessa.Reg_099.Registros = remessa.Reg_035.Count();
     if (remessa.Reg_099.Registros > 0)
         RemessaPendente::Enviar(remessa, FDiretorio, FNome_Arquivo, numeracao);
+    ResumoImportacao::LinhaSucesso(FNome_Arquivo, FResumo);
 }
 
 void TExecCmd::Execute()
@@ -211,7 +217,7 @@ void TExecCmd::Execute()
         }
         if (reserva == TReserva::Converter) {
             const QString erro = EmTransacao(sessao, [this] {
-                Converter();
+                MotivoRejeicao::Observa(FTipoFalha, [this] { Converter(); });
                 return FCausa.isNull();
             }, FFalha);
             if (!erro.isNull())
@@ -360,7 +366,8 @@ void TExecCmd::Rejeita(const QString& causa)
     QString linha = QStringLiteral("Arquivo ") + FNome_Arquivo + QStringLiteral(" não importado");
     if (FCupomAtual != 0)
         linha += QStringLiteral(", cupom ") + QString::number(FCupomAtual);
-    Erro(linha + QStringLiteral(": ") + causa);
+    linha += QStringLiteral(": ") + causa;
+    Erro(linha);
 
     RestauraCancelados();
 
@@ -386,6 +393,9 @@ void TExecCmd::Rejeita(const QString& causa)
     if (!FReservado.isEmpty())
         DiarioImportacao::ApagaCopiaCancelados(FReservado);
     FReservado.clear();
+    MotivoRejeicao::Registra(destino + FNome_Arquivo + sufixo,
+                             MotivoRejeicao::Monta(FDiaLiberado == 0 ? TTipoRejeicao::SemReducao : FTipoFalha,
+                                                   FRuxo ? FRuxo->Retorno() : nullptr, linha));
     Atencao(QStringLiteral("Arquivo movido para ") + QDir::toNativeSeparators(destino + FNome_Arquivo + sufixo));
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "uController.h"
+#include "uMotivoRejeicao.h"
+#include "uResumoImportacao.h"
 #include "uRuxo.h"
 
 #include <QHash>
@@ -176,6 +178,10 @@ private:
     // lock, a drive, a connection) sends the file back for the next cycle.
     QString FCausa;
     TTipoFalhaBanco FFalha = TTipoFalhaBanco::Outra;
+    // What kind of failure FCausa is, for the reason kept beside a rejected file.
+    TTipoRejeicao FTipoFalha = TTipoRejeicao::FalhaComando;
+    // What the file brought, for its success line and the journal.
+    TResumoImportacao FResumo;
     // A batch holds the claim folder's lock until its last file is done.
     bool FLiberaTrava = true;
     // Set once the file is imported (or had nothing to import); until then the clean-up keeps it,

@@ -6,6 +6,7 @@
 #include "uErros.h"
 #include "uLog.h"
 #include "uReducaoZ.h"
+#include "uRetornoRejeitados.h"
 #include "uRuxo.h"
 #include "uSys.h"
 #include "uUIPort.h"
@@ -203,6 +204,8 @@ bool Importa(const QString& DirMonitorar)
         Log_->Espaco();
         Log_->TextoOK(QStringLiteral("Redução Z Importada"));
     }
+    if (convertido)
+        RetornoRejeitados::AposReducao(DirMonitorar, RetornoRejeitados::DiasGravados(retorno, inicio.ToDate()));
 
     Apaga(dadosResposta);
     Apaga(logResposta);

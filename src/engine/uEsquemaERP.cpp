@@ -159,7 +159,22 @@ QStringList DDLDiarioImportacao()
                            "\"Estacao\" VARCHAR(255),\n"
                            "\"Data da Importacao\" TIMESTAMP)"),
             QStringLiteral("CREATE INDEX IF NOT EXISTS \"N_VENDAS\".\"IX_TESK_IMPORTADOS_1\" ON \"TESK_IMPORTADOS\" "
-                           "(\"Nome do Arquivo\", \"Hash do Conteudo\")")};
+                           "(\"Nome do Arquivo\", \"Hash do Conteudo\")"),
+            QStringLiteral("CREATE TABLE IF NOT EXISTS \":N_VENDAS:TESK_RESUMO_IMPORTACAO\" (\n"
+                           "\"Nome do Arquivo\" VARCHAR(255),\n"
+                           "\"Hash do Conteudo\" VARCHAR(64),\n"
+                           "\"Estacao\" VARCHAR(255),\n"
+                           "\"Data da Importacao\" TIMESTAMP,\n"
+                           "\"Cupons\" INTEGER,\n"
+                           "\"Cupom Inicial\" INTEGER,\n"
+                           "\"Cupom Final\" INTEGER,\n"
+                           "\"Cancelados\" INTEGER,\n"
+                           "\"Documentos\" INTEGER,\n"
+                           "\"Total\" FLOAT)"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS \"N_VENDAS\".\"IX_TESK_IMPORTADOS_2\" ON \"TESK_IMPORTADOS\" "
+                           "(\"Data da Importacao\")"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS \"N_VENDAS\".\"IX_TESK_RESUMO_IMPORTACAO_1\" ON "
+                           "\"TESK_RESUMO_IMPORTACAO\" (\"Data da Importacao\")")};
 }
 
 // The sales database is not created here: a sales folder that vanished with its drive must stay

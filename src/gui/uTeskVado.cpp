@@ -1,6 +1,9 @@
 #include "uTeskVado.h"
 
 #include "uBibliotGui.h"
+#include "uAbaConferencia.h"
+#include "uAbaImportados.h"
+#include "uAbaRejeitados.h"
 #include "uImportaReducaoZ.h"
 #include "uMemTable.h"
 #include "uMemTableModel.h"
@@ -376,6 +379,9 @@ void TfrmTeskVado::MontaJanela()
     cxTabSheet2 = MontaListaArquivos();
     cxPageControl1->addTab(cxTabSheet1, QStringLiteral("Configurações"));
     cxPageControl1->addTab(cxTabSheet2, QStringLiteral("Lista de Arquivos"));
+    cxPageControl1->addTab(new TAbaRejeitados([this] { return edtDirMonitorar->text(); }, cxPageControl1), QStringLiteral("Rejeitados"));
+    cxPageControl1->addTab(new TAbaImportados(cxPageControl1), QStringLiteral("Importados"));
+    cxPageControl1->addTab(new TAbaConferencia(cxPageControl1), QStringLiteral("Conferência"));
     cxPageControl1->setCurrentWidget(cxTabSheet1);
     coluna->addWidget(cxPageControl1);
     setCentralWidget(centro);

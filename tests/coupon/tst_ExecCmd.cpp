@@ -1,6 +1,7 @@
 // The import of coupon files against a real data drive in a temporary folder.
 
 #include "AmbienteImportacao.h"
+#include "uMotivoRejeicao.h"
 
 namespace {
 
@@ -372,7 +373,11 @@ TEST_F(Importacao, FalhaDesfazOArquivoInteiro)
     // The second rejection of the same name did not overwrite the first.
     EXPECT_EQ(Arquivos(QStringLiteral("ONLINE/REJEITADOS")),
               (QStringList{"00004001.A01", "00004001.A01.1", "00004001.L01", "00004001.L01.1", "00004001.S01",
-                           "00004001.S01.1"}));
+                           "00004001.S01.1", "00004001.S01.1.MOTIVO", "00004001.S01.MOTIVO"}));
+    const TMotivoRejeicao motivo = MotivoRejeicao::Le(Dir + QStringLiteral("ONLINE/REJEITADOS/00004001.S01.1"));
+    EXPECT_EQ(motivo.Tipo, TTipoRejeicao::FalhaComando);
+    EXPECT_TRUE(motivo.Linha.startsWith(QStringLiteral("Arquivo 00004001.S01 não importado, cupom 101: ")))
+        << motivo.Linha.toStdString();
 }
 
 // A day without its day-closing record: no row, the file kept, and the store of items cancelled
@@ -393,7 +398,12 @@ TEST_F(Importacao, DiaSemReducaoZ)
     EXPECT_EQ(Conta("NOTAC"), 0);
     EXPECT_EQ(Saldo("000001"), Currency(100));
     EXPECT_FALSE(QFile::exists(Dir + QStringLiteral("CANCELADOS/CANCELADOS.V")));
-    EXPECT_EQ(Arquivos(QStringLiteral("ONLINE/REJEITADOS")).size(), 3);
+    EXPECT_EQ(Arquivos(QStringLiteral("ONLINE/REJEITADOS")).size(), 4);
+    // The reason names the day and printer that a day-closing import must write to send it back.
+    const TMotivoRejeicao motivo = MotivoRejeicao::Le(Dir + QStringLiteral("ONLINE/REJEITADOS/00004001.S01"));
+    EXPECT_EQ(motivo.Tipo, TTipoRejeicao::SemReducao);
+    EXPECT_EQ(motivo.Dia, Hoje.addDays(-1));
+    EXPECT_EQ(motivo.ECF, ontem.Numero_do_ECF);
     EXPECT_TRUE(LogTem(QStringLiteral("Atenção: Cupons referente a este dia não serão importados!")));
     EXPECT_TRUE(LogTem(QStringLiteral("Erro   : Arquivo 00004001.S01 não importado, cupom 101: Cupons referente")));
 }
@@ -407,7 +417,9 @@ TEST_F(Importacao, ArquivoIlegivel)
 
     EXPECT_NO_THROW(Importa(QStringLiteral("00004001.S01")));
 
-    EXPECT_EQ(Arquivos(QStringLiteral("ONLINE/REJEITADOS")), QStringList{QStringLiteral("00004001.S01")});
+    EXPECT_EQ(Arquivos(QStringLiteral("ONLINE/REJEITADOS")), (QStringList{"00004001.S01", "00004001.S01.MOTIVO"}));
+    EXPECT_EQ(MotivoRejeicao::Le(Dir + QStringLiteral("ONLINE/REJEITADOS/00004001.S01")).Tipo,
+              TTipoRejeicao::LinhaIlegivel);
     EXPECT_TRUE(LogTem(QStringLiteral("Erro   : Arquivo 00004001.S01 não importado: ")));
     EXPECT_EQ(Conta("NOTAC"), 0);
 }
@@ -532,7 +544,7 @@ TEST_F(Importacao, LoteComArquivoRecusadoImportaOsOutros)
     EXPECT_EQ(Saldo("000002"), Currency(49));
     EXPECT_EQ(Arquivos(QStringLiteral("REMESSA")).size(), 2);
     EXPECT_EQ(Arquivos(QStringLiteral("ONLINE/REJEITADOS")),
-              (QStringList{"00004003.A01", "00004003.L01", "00004003.S01"}));
+              (QStringList{"00004003.A01", "00004003.L01", "00004003.S01", "00004003.S01.MOTIVO"}));
     EXPECT_TRUE(LogTem(QStringLiteral("Erro   : Arquivo 00004003.S01 não importado, cupom 103: Cupons referente")));
     EXPECT_FALSE(LogTem(QStringLiteral("Arquivo 00004001.S01 não importado")));
     EXPECT_FALSE(LogTem(QStringLiteral("Arquivo 00004002.S01 não importado")));
