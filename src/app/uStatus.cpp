@@ -8,6 +8,7 @@
 #include "uErros.h"
 #include "uExecCMD.h"
 #include "uInicio.h"
+#include "uRejeitados.h"
 #include "uLog.h"
 #include "uMemTable.h"
 #include "uNucleoTeskVado.h"
@@ -239,12 +240,10 @@ void Pastas(TStatusLoja& s, const QString& diretorio)
         s.Reservados += ContaCupons(estacoes.next());
 
     const QString dir = online.chopped(QStringLiteral("ONLINE/").size());
-    const QFileInfoList rejeitados = QDir(TExecCmd::PastaRejeitados(dir)).entryInfoList(QDir::Files | QDir::Hidden);
-    for (const QFileInfo& f : rejeitados)
-        // Only the coupon file counts, not its companions ".A" and ".L" (nor the suffix of a
-        // name refused before, "x.S01.1").
-        if (QDir::match(QString::fromLatin1(TNucleoTeskVado::Mascara), f.fileName()))
-            ++s.Rejeitados[QString::fromLatin1(MotivoDesconhecido)];
+    // Only the coupon files count, not their companions nor their reason files.
+    for (const TArquivoRejeitado& r : Rejeitados::Lista(dir))
+        ++s.Rejeitados[r.Motivo.Tipo == TTipoRejeicao::Desconhecido ? QString::fromLatin1(MotivoDesconhecido)
+                                                                    : MotivoRejeicao::Codigo(r.Motivo.Tipo)];
     s.RemessasAguardando = RemessaPendente::Aguardando(dir);
 }
 
