@@ -31,12 +31,23 @@ void Apaga(const QString& caminho)
 
 }  // namespace
 
+// Another till's import on the same server may make the server give this transaction up (a row
+// both changed, a deadlock): the whole is undone and run again, under the retry policy, so a
+// conflict costs time and never a file. What still fails comes back as a message and its kind.
 QString TExecCmd::EmTransacao(TSessao& sessao, const std::function<bool()>& trabalho, TTipoFalhaBanco& falha)
 {
     try {
-        TTransacao transacao(sessao);
-        if (trabalho())
-            transacao.Confirma();
+        Tentativas::Repete(
+            [&] {
+                TTransacao transacao(sessao);
+                if (trabalho())
+                    transacao.Confirma();
+            },
+            [](const std::exception& e) { return Tentativas::Repetivel(Tentativas::TipoDe(e)); },
+            [](int n, const std::exception& e) {
+                if (n + 1 < Tentativas::Maximo && Tentativas::Repetivel(Tentativas::TipoDe(e)))
+                    Atencao(QStringLiteral("Importação refeita (tentativa %1): ").arg(n + 2) + MensagemDe(e));
+            });
         return {};
     } catch (const std::exception& e) {
         falha = Tentativas::TipoDe(e);
@@ -170,6 +181,11 @@ TExecCmd::TReserva TExecCmd::Reservar(const TCancelados& antes)
 
 void TExecCmd::Converter()
 {
+    // A transaction the server gave up for another till's runs again whole: nothing of an earlier
+    // attempt may stay in what this one ships or tells.
+    FCausa = QString();
+    FResumo = {};
+    FRuxo->Remessa()->Reg_035.Clear();
     if (!ConverterCupons()) {
         FCausa = QStringLiteral("Cupons referente a este dia não serão importados!");
         return;

@@ -743,7 +743,13 @@ const TClasseModel& TDaoBDE::ClasseDaTabela()
 bool TDaoBDE::ExecutaQuery()
 {
     try {
-        Tentativas::Repete([this] { Query->ExecSQL(); }, [](const std::exception&) { return true; },
+        // Inside a transaction a statement that lost to another connection would lose again: the
+        // server gave the transaction up, and it is the transaction that must run again.
+        const bool emTransacao = Query->Session().InTransaction();
+        Tentativas::Repete([this] { Query->ExecSQL(); },
+                           [emTransacao](const std::exception& e) {
+                               return !(emTransacao && Tentativas::Repetivel(Tentativas::TipoDe(e)));
+                           },
                            [this](int n, const std::exception& e) {
                                FUltimoErro = MensagemDe(e);
                                FUltimaFalha = Tentativas::TipoDe(e);

@@ -676,7 +676,16 @@ public:
         return std::make_unique<TComandoPostgres>(FConexao, t);
     }
 
-    void IniciarTransacao() override { Exige(); FConexao->ExecOuFalha(QStringLiteral("BEGIN")); }
+    // Serializable: several tills write the same stock rows and numbers at once, and each reads
+    // a balance or a number before it writes it. Under the default isolation the later write of two
+    // would overwrite the earlier one; here the server refuses the later transaction instead
+    // (40001, 40P01), and the caller runs it again whole. The embedded engine gets the same by
+    // taking the write lock at BEGIN.
+    void IniciarTransacao() override
+    {
+        Exige();
+        FConexao->ExecOuFalha(QStringLiteral("BEGIN ISOLATION LEVEL SERIALIZABLE"));
+    }
     void Confirmar() override { Exige(); FConexao->ExecOuFalha(QStringLiteral("COMMIT")); }
     void Desfazer() override { Exige(); FConexao->ExecOuFalha(QStringLiteral("ROLLBACK")); }
     bool EmTransacao() const override { return FConexao->EmTransacao(); }
