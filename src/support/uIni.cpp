@@ -22,6 +22,13 @@ std::optional<QString> NomeSecao(const QString& linha)
     return std::nullopt;
 }
 
+// The byte-order mark as the file's code page decodes it.
+const QString& MarcaUtf8()
+{
+    static const QString marca = DecodificaCp1252("\xEF\xBB\xBF");
+    return marca;
+}
+
 bool Comentario(const QString& t) { return t.startsWith(u';') || t.startsWith(u'#'); }
 
 // Key of a "key=value" line; nullopt for comments, lines without "=" and lines without a key.
@@ -74,9 +81,10 @@ TArquivoIni TArquivoIni::Ler(const QString& arquivo)
     }
     // A file saved by an editor as UTF-8 starts with the byte-order mark; it is not part of
     // the first section's name.
-    static const QString Bom = DecodificaCp1252("\xEF\xBB\xBF");
-    if (!r.FLinhas.isEmpty() && r.FLinhas[0].startsWith(Bom))
-        r.FLinhas[0].remove(0, Bom.size());
+    if (!r.FLinhas.isEmpty() && r.FLinhas[0].startsWith(MarcaUtf8())) {
+        r.FLinhas[0].remove(0, MarcaUtf8().size());
+        r.FMarcaUtf8 = true;
+    }
     return r;
 }
 
@@ -143,6 +151,11 @@ void GravarValorIni(const QString& arquivo, const QString& secao, const QString&
     if (info.exists() && (!info.isWritable() || !(info.permissions() & escrita)))
         throw EInOutError(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo);
     QStringList linhas = lido.Linhas();
+    const auto grava = [&] {
+        if (lido.ComMarcaUtf8())
+            linhas[0].prepend(MarcaUtf8());
+        GravarArquivoCp1252(arquivo, linhas);
+    };
     qsizetype inicio = -1;        // line of the section header
     qsizetype ultimaChave = -1;   // last key line of that section
     for (qsizetype i = 0; i < linhas.size(); ++i) {
@@ -162,7 +175,7 @@ void GravarValorIni(const QString& arquivo, const QString& secao, const QString&
             continue;
         if (Igual(*k, chave)) {
             linhas[i] = novaLinha;
-            GravarArquivoCp1252(arquivo, linhas);
+            grava();
             return;
         }
         ultimaChave = i;
@@ -172,7 +185,7 @@ void GravarValorIni(const QString& arquivo, const QString& secao, const QString&
     } else {
         linhas << u'[' + secao + u']' << novaLinha;
     }
-    GravarArquivoCp1252(arquivo, linhas);
+    grava();
 }
 
 QString AvisoDoArquivoIni(const TArquivoIni& ini, const QString& arquivo)

@@ -36,9 +36,13 @@ public:
     QString Valor(const QString& secao, const QString& chave, const QString& padrao) const;
     QList<TLinhaIgnoradaIni> Ignoradas() const;
     const QStringList& Linhas() const { return FLinhas; }
+    // Whether the file began with UTF-8's byte-order mark, which Linhas leaves out; writing the
+    // file again puts it back, or the first line would change under the user's feet.
+    bool ComMarcaUtf8() const { return FMarcaUtf8; }
 
 private:
     bool FExiste = false;
+    bool FMarcaUtf8 = false;
     QString FProblema;
     QStringList FLinhas;
 };

@@ -209,6 +209,33 @@ TEST_F(IniTest, LinhasQueNaoSaoChaveValorSaoNomeadasEMantidas)
     EXPECT_EQ(AvisoDoArquivoIni(TArquivoIni::Ler(arquivo), arquivo), QString());
 }
 
+// Found by the INI's fuzz target: writing dropped the byte-order mark an editor left, so a second
+// mark behind it (or a first line that starts like one) became part of the line and a line the
+// user wrote changed. The mark stays where it was.
+TEST_F(IniTest, MarcaUtf8NoInicioFicaAoRegravar)
+{
+    const QByteArray casos[] = {
+        QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF; eita; eita"),
+        QByteArray("\xEF\xBB\xBF[PARAMETROS]\r\nEMPRESA=0022\r\n"),
+        QByteArray("\xEF\xBB\xBF"),
+    };
+    for (const QByteArray& antes : casos) {
+        SCOPED_TRACE(antes.toStdString());
+        Escreve(antes);
+        const QList<TLinhaIgnoradaIni> ignoradas = TArquivoIni::Ler(arquivo).Ignoradas();
+        GravarValorIni(arquivo, "PARAMETROS", "ECF", "01");
+        const QByteArray depois = Conteudo();
+        EXPECT_TRUE(depois.startsWith("\xEF\xBB\xBF")) << depois.toStdString();
+        EXPECT_FALSE(depois.startsWith("\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF"));
+        const TArquivoIni ini = TArquivoIni::Ler(arquivo);
+        EXPECT_EQ(ini.Valor("PARAMETROS", "ECF", ""), QStringLiteral("01"));
+        ASSERT_EQ(ini.Ignoradas().size(), ignoradas.size());
+        for (qsizetype i = 0; i < ignoradas.size(); ++i)
+            EXPECT_EQ(ini.Ignoradas()[i].Texto, ignoradas[i].Texto);
+    }
+    EXPECT_EQ(Conteudo(), QByteArray("\xEF\xBB\xBF\r\n[PARAMETROS]\r\nECF=01\r\n"));
+}
+
 // A file of hundreds of megabytes where the INI should be (here a sparse one): refused by its size
 // after reading no more than the limit, the defaults stand, and it is not overwritten.
 TEST_F(IniTest, ArquivoEnormeNaoELidoNemRegravado)
