@@ -5,7 +5,7 @@
 #   1. the whole suite on the embedded SQLite files          (build/)
 #   2. the database-backed suites on a throwaway PostgreSQL server
 #   3. the whole suite built with address and undefined-behaviour sanitizers   (build-asan/)
-#   4. the return-file reader under libFuzzer for a bounded time               (build-fuzz/)
+#   4. the readers of files that come from outside under libFuzzer, each for a bounded time (build-fuzz/)
 # TV_ETAPAS picks stages; by default all four. The sanitizer suite leaves out the tests labelled
 # "lento" (the crash-at-thirty-points runs), which stage 1 has already run.
 set -euo pipefail
@@ -47,13 +47,38 @@ if quer 3; then
 fi
 
 if quer 4; then
-  titulo "Fuzzing do leitor de retorno"
-  TV_BUILD_DIR="$raiz/build-fuzz" TV_ALVOS=fuzz_retorno "$raiz/scripts/compilar.sh" \
+  titulo "Fuzzing dos leitores de arquivos que vêm de fora"
+  alvos="fuzz_retorno fuzz_resposta_reducao fuzz_log_resposta fuzz_cancelados fuzz_ini fuzz_banco_ini"
+  TV_BUILD_DIR="$raiz/build-fuzz" TV_ALVOS="$alvos" "$raiz/scripts/compilar.sh" \
     -DCMAKE_CXX_COMPILER=clang++ -DTV_FUZZ=ON -DTV_SANITIZE=ON -DTV_GUI=OFF
-  corpus=$(mktemp -d)
-  trap 'rm -rf "$corpus"' EXIT
-  cp "$raiz"/tests/exchange/dados/*.S01 "$corpus"/
-  "$raiz/build-fuzz/bin/fuzz_retorno" -max_total_time="${TV_FUZZ_SEGUNDOS:-60}" -max_len=4096 \
-    -rss_limit_mb=2048 "$corpus"
+  trabalho=$(mktemp -d)
+  trap 'rm -rf "$trabalho"' EXIT
+  # An input that breaks a target is kept here, for the regression case.
+  artefatos="$raiz/build-fuzz/artefatos"
+  mkdir -p "$artefatos"
+  resumo=()
+  # fuzz ALVO SEGUNDOS SEMENTE...: runs the target on a copy of its seeds (what it finds stays
+  # out of the repository's corpus) and keeps the count of executions it reached.
+  fuzz() {
+    local alvo=$1 segundos=$2
+    shift 2
+    mkdir -p "$trabalho/$alvo"
+    cp -r "$@" "$trabalho/$alvo"/
+    if ! "$raiz/build-fuzz/bin/$alvo" -max_total_time="$segundos" -max_len=4096 -rss_limit_mb=2048 \
+        -timeout=10 -artifact_prefix="$artefatos/$alvo-" "$trabalho/$alvo" 2>"$trabalho/$alvo.txt"; then
+      tail -n 80 "$trabalho/$alvo.txt"
+      echo "$alvo falhou; a entrada está em $artefatos/" >&2
+      return 1
+    fi
+    resumo+=("$alvo: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$trabalho/$alvo.txt")")
+  }
+  novos=${TV_FUZZ_SEGUNDOS_NOVOS:-30}
+  fuzz fuzz_retorno "${TV_FUZZ_SEGUNDOS:-60}" "$raiz"/tests/exchange/dados/*.S01
+  fuzz fuzz_resposta_reducao "$novos" "$raiz"/tests/exchange/corpus/fuzz_resposta_reducao/.
+  fuzz fuzz_log_resposta "$novos" "$raiz"/tests/exchange/corpus/fuzz_log_resposta/.
+  fuzz fuzz_cancelados "$novos" "$raiz"/tests/exchange/corpus/fuzz_cancelados/.
+  fuzz fuzz_ini "$novos" "$raiz"/tests/support/corpus/fuzz_ini/.
+  fuzz fuzz_banco_ini "$novos" "$raiz"/tests/engine/corpus/fuzz_banco_ini/.
+  printf '%s\n' "${resumo[@]}"
 fi
 titulo "Tudo certo"

@@ -191,6 +191,7 @@ bool TNucleoTeskVado::FormCreate()
 
 void TNucleoTeskVado::LerConfiguracao()
 {
+    AvisaLeituraIni();
     FVisao.SetDirMonitorar(LerIni(Secao, QStringLiteral("MONITORAR"), QString()));
     FVisao.SetIntervalo(LerIni(Secao, QStringLiteral("INTERVALO"), QString()).trimmed().toInt());
     FVisao.SetIniciarAutomatico(LerBooleano(LerIni(Secao, QStringLiteral("AUTOMATICO"), QString())));

@@ -13,11 +13,6 @@ namespace {
 
 const QString Secao = QStringLiteral("BANCO");
 
-QString Chave(const QString& arquivo, const char* chave)
-{
-    return LerValorIni(arquivo, Secao, QString::fromLatin1(chave), QString());
-}
-
 void Erro(const QString& texto)
 {
     UI().Mensagem(IUIPort::TTipoMensagem::Erro, texto);
@@ -34,30 +29,41 @@ TBancoUnidade LerBancoUnidade(const QString& raiz)
 {
     TBancoUnidade r;
     const QString arquivo = ArquivoBancoIni(raiz);
-    if (!QFileInfo(arquivo).isFile())
+    if (!QFileInfo::exists(arquivo))
         return r;
     r.Arquivo = arquivo;
-    const QString driver = Chave(arquivo, "Driver");
+    const QString nome = QDir::toNativeSeparators(arquivo);
+    // A file the technician put there but that cannot be read must not send the drive to new,
+    // empty SQLite files as if there were none.
+    const TArquivoIni ini = TArquivoIni::Ler(arquivo);
+    if (!ini.Problema().isEmpty()) {
+        r.Driver = TBancoUnidade::TDriver::Desconhecido;
+        r.Problema = ini.Problema();
+        return r;
+    }
+    const auto chave = [&](const char* c) { return ini.Valor(Secao, QString::fromLatin1(c), QString()); };
+    const QString driver = chave("Driver");
     if (driver.isEmpty() || driver.compare(u"SQLite", Qt::CaseInsensitive) == 0)
         return r;
     if (driver.compare(u"PostgreSQL", Qt::CaseInsensitive) != 0) {
         r.Driver = TBancoUnidade::TDriver::Desconhecido;
-        r.Problema = QStringLiteral("Driver de banco de dados desconhecido em %1: %2").arg(QDir::toNativeSeparators(arquivo), driver);
+        r.Problema = QStringLiteral("Driver de banco de dados desconhecido em %1: Driver=%2 (aceitos: SQLite, PostgreSQL)")
+                         .arg(nome, driver);
         return r;
     }
     r.Driver = TBancoUnidade::TDriver::PostgreSQL;
     TConfigPostgres& c = r.Postgres;
-    c.Host = Chave(arquivo, "Host");
-    c.Banco = Chave(arquivo, "Banco");
-    c.Usuario = Chave(arquivo, "Usuario");
-    c.Senha = Chave(arquivo, "Senha");
-    const QString porta = Chave(arquivo, "Porta");
+    c.Host = chave("Host");
+    c.Banco = chave("Banco");
+    c.Usuario = chave("Usuario");
+    c.Senha = chave("Senha");
+    const QString porta = chave("Porta");
     if (!porta.isEmpty()) {
         bool ok = false;
         c.Porta = porta.toInt(&ok);
         if (!ok || c.Porta <= 0 || c.Porta > 65535)
-            r.Problema = QStringLiteral("Porta inválida do servidor PostgreSQL %1 em %2: %3")
-                             .arg(c.Host, QDir::toNativeSeparators(arquivo), porta);
+            r.Problema = QStringLiteral("Porta inválida do servidor PostgreSQL %1 em %2: Porta=%3 (um número de 1 a 65535)")
+                             .arg(c.Host, nome, porta);
     }
     return r;
 }

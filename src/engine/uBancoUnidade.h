@@ -13,7 +13,7 @@ struct TBancoUnidade
     enum class TDriver { SQLite, PostgreSQL, Desconhecido };
     TDriver Driver = TDriver::SQLite;
     QString Arquivo;     // the BANCO.INI read, empty when the drive has none
-    QString Problema;    // why the file cannot be used (unknown driver, bad port)
+    QString Problema;    // why the file cannot be used (unreadable, unknown driver, bad port)
     TConfigPostgres Postgres;
 };
 

@@ -2,6 +2,7 @@
 
 #include "uCp1252.h"
 #include "uErros.h"
+#include "uLog.h"
 #include "uRuxo.h"
 #include "uSha256.h"
 #include "uSys.h"
@@ -79,6 +80,7 @@ public:
                 if (FResto.empty())
                     return false;
                 linha = QByteArrayView(FResto.data(), qsizetype(FResto.size()));
+                ++FLinhas;
                 return true;
             }
             const char* d = FBloco.constData();
@@ -90,12 +92,15 @@ public:
                 }
             }
             const qsizetype fim = FimDaLinha();
+            if (qsizetype(FResto.size()) + (fim - FPos) > LinhaMaxima)
+                throw LinhaLonga();
             if (fim == FTamanho) {
                 FResto.append(d + FPos, size_t(fim - FPos));
                 FPos = fim;
                 continue;
             }
             FDepoisCR = d[fim] == '\r';
+            ++FLinhas;
             if (FResto.empty()) {
                 linha = QByteArrayView(d + FPos, fim - FPos);
             } else {
@@ -108,8 +113,20 @@ public:
     }
 
     static constexpr qsizetype TamanhoBloco = 64 * 1024;
+    // The longest record is some hundreds of characters; a megabyte leaves room for any padding.
+    // A file of one endless line (a binary file, a disk full of zeros) is refused here instead of
+    // being gathered whole in memory.
+    static constexpr qsizetype LinhaMaxima = 1024 * 1024;
 
 private:
+    EConvertError LinhaLonga() const
+    {
+        return EConvertError(QStringLiteral("Linha %1 do arquivo %2 passa de %3 caracteres: não é um registro")
+                                 .arg(FLinhas + 1)
+                                 .arg(QDir::toNativeSeparators(FCaminho))
+                                 .arg(LinhaMaxima));
+    }
+
     EInOutError Falha() const
     {
         return EInOutError(QStringLiteral("Não foi possível ler o arquivo ") + FCaminho + QStringLiteral(": ") +
@@ -158,6 +175,7 @@ private:
     qsizetype FProximoLF = -1;
     std::string FResto;  // a line begun in an earlier block; its room is kept for the next one
     bool FDepoisCR = false;  // a CR ended the last line; an LF right after it belongs to that end
+    qsizetype FLinhas = 0;   // handed out so far
 };
 
 }  // namespace
@@ -318,6 +336,31 @@ bool TRetorno::CanceladoAnteriormente(const TReg_012& item)
     return achou;
 }
 
+namespace {
+
+// What is wrong with the store's lines, or nothing: each must read back as the very line this
+// program writes for its item, but for trailing blanks an editor may drop, so a half-written line,
+// a hand edit that broke a field or a file that is not the store at all never passes for items.
+QString DefeitoDosCancelados(TRetorno& retorno, const QStringList& linhas, std::vector<TReg_012>& itens)
+{
+    itens.reserve(size_t(linhas.size()));
+    for (qsizetype i = 0; i < linhas.size(); ++i) {
+        const QString& linha = linhas[i];
+        TReg_012& item = itens.emplace_back();
+        if (linha.startsWith(u"012")) {
+            Ruxo::LerLinha(linha, item);
+            const QString gravada = retorno.Gerar_Reg_012(item);
+            if (linha.size() <= gravada.size() && QStringView(gravada).startsWith(linha) &&
+                QStringView(gravada).sliced(linha.size()).trimmed().isEmpty())
+                continue;
+        }
+        return QStringLiteral("a linha %1 não é um item cancelado").arg(i + 1);
+    }
+    return {};
+}
+
+}  // namespace
+
 void TRetorno::CarregaCancelados()
 {
     TCancelados& c = FCancelados;
@@ -329,13 +372,45 @@ void TRetorno::CarregaCancelados()
     const QString arquivo = ArquivoCancelados();
     c = TCancelados();
     c.Carregado = true;
-    if (QFileInfo::exists(arquivo)) {
-        c.Existe = true;
-        c.Linhas = LerArquivoCp1252(arquivo);
-        c.Itens.resize(size_t(c.Linhas.size()));
-        for (qsizetype i = 0; i < c.Linhas.size(); ++i)
-            Ruxo::LerLinha(c.Linhas[i], c.Itens[size_t(i)]);
+    if (!QFileInfo::exists(arquivo))
+        return;
+    QString defeito;
+    try {
+        c.Linhas = LerArquivoCp1252(arquivo, TamanhoMaximoCancelados);
+        // Blank lines carry nothing; an editor may leave one at the end.
+        c.Linhas.removeIf([](const QString& l) { return l.trimmed().isEmpty(); });
+        defeito = DefeitoDosCancelados(*this, c.Linhas, c.Itens);
+    } catch (const EInOutError& e) {
+        defeito = e.Message();
     }
+    if (defeito.isEmpty()) {
+        c.Existe = true;
+        return;
+    }
+    // Kept for whoever wants to look at it; the reading goes on as if the store were empty,
+    // which at worst lets one cancelled item be taken twice instead of stopping every file.
+    const QString guardado = PoeDeLado(arquivo);
+    c.Linhas.clear();
+    c.Itens.clear();
+    if (Log_)
+        Log_->TextoAtencao(QStringLiteral("Arquivo de itens cancelados %1 danificado (%2): guardado como %3, "
+                                          "a leitura segue sem ele")
+                               .arg(QDir::toNativeSeparators(arquivo), defeito, QFileInfo(guardado).fileName()));
+}
+
+// The first free "<name>.danificado", "<name>.danificado.2", ... beside the file.
+QString TRetorno::PoeDeLado(const QString& arquivo)
+{
+    for (int n = 1; n < 1000; ++n) {
+        const QString destino = arquivo + QStringLiteral(".danificado") + (n > 1 ? u'.' + QString::number(n) : QString());
+        if (QFileInfo::exists(destino))
+            continue;
+        if (QFile::rename(arquivo, destino))
+            return destino;
+        break;
+    }
+    throw EInOutError(QStringLiteral("Não foi possível pôr de lado o arquivo danificado %1")
+                          .arg(QDir::toNativeSeparators(arquivo)));
 }
 
 // The store is replaced whole through a temporary file, so a crash never leaves it half-written.

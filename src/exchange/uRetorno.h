@@ -50,6 +50,8 @@ public:
     void Nome_Arquivo(QString& Nome) override;
 
     QString ArquivoCancelados() const;
+    // Items of one coupon at a time, a few hundred bytes each: a store past this is not one.
+    static constexpr qint64 TamanhoMaximoCancelados = 4 * 1024 * 1024;
 
 private:
     void Ler_Reg_001(QByteArrayView Linha);
@@ -60,7 +62,10 @@ private:
     void Ler_Reg_099(QByteArrayView Linha);
 
     bool CanceladoAnteriormente(const TReg_012& item);
+    // A store that cannot be read or whose lines are not items (a crash, a hand edit) is
+    // renamed aside, kept, with an attention line in the log, and counts as empty.
     void CarregaCancelados();
+    static QString PoeDeLado(const QString& arquivo);
     void GravaCancelados();
 
     // CANCELADOS.V as we last read or changed it. A coupon file is read in one go and only this

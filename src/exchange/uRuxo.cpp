@@ -53,7 +53,9 @@ QStringList TRuxo::Status(bool& Ok, const QString& Arquivo) const
     Ok = false;
     if (!QFileInfo::exists(Arquivo))
         return {};
-    const QStringList linhas = LerArquivoCp1252(Arquivo);
+    // Each line of the log goes to the operation log; a few lines of messages is what Ruxo
+    // writes, and a file far past that is not its answer.
+    const QStringList linhas = LerArquivoCp1252(Arquivo, TamanhoMaximoLog);
     for (const QString& linha : linhas) {
         // A blank line, or a "STATUS" line without its second field, is just one more message
         // for the user: stopping there would cost a day-closing import over a harmless line in

@@ -26,7 +26,9 @@ public:
 
     // Ruxo's answer log: Ok when a line's fields are "STATUS" and "OK" (blanks around OK
     // allowed). Returns every line of the log, unchanged; a missing log gives Ok false and none.
+    // EInOutError naming the file for one that cannot be read or is past TamanhoMaximoLog.
     QStringList Status(bool& Ok, const QString& Arquivo) const;
+    static constexpr qint64 TamanhoMaximoLog = 256 * 1024;
 
 private:
     QString FDirBase;

@@ -2,6 +2,7 @@
 
 #include "uErros.h"
 #include "uIni.h"
+#include "uLog.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -232,6 +233,14 @@ void GravarIni(const QString& Secao, const QString& Chave, const QString& Valor)
     if (CaminhoIniDefinido().isEmpty())
         QDir().mkpath(DiretorioDoArquivo(arquivo));
     GravarValorIni(arquivo, Secao, Chave, Valor);
+}
+
+void AvisaLeituraIni()
+{
+    const QString arquivo = ArquivoIni();
+    const QString aviso = AvisoDoArquivoIni(TArquivoIni::Ler(arquivo), arquivo);
+    if (!aviso.isEmpty() && Log_)
+        Log_->TextoAtencao(aviso);
 }
 
 bool SelecionaPasta(QString& Pasta, const QString& PastaInicial, const QString& Mensagem,

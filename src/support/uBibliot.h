@@ -70,6 +70,9 @@ QString ArquivoIniDoPrograma(const QString& caminhoPrograma);
 void DefinirArquivoIni(const QString& caminho);
 QString LerIni(const QString& Secao, const QString& Chave, const QString& Padrao);
 void GravarIni(const QString& Secao, const QString& Chave, const QString& Valor);
+// The INI is edited by hand at the shops: what reading it passed over (lines that are not
+// key=value) or why it could not be read goes to the log as one attention line.
+void AvisaLeituraIni();
 
 // The folder chooser's contract without its window. The chooser gets the title, the message
 // and the initial folder and gives the chosen folder, or nullopt when the user cancelled.

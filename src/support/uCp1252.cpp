@@ -80,18 +80,32 @@ QStringList DivideLinhas(const QString& texto)
     return linhas;
 }
 
-QStringList LerArquivoCp1252(const QString& caminho)
+namespace {
+
+EInOutError FalhaLeitura(const QString& caminho, const QString& motivo)
+{
+    return EInOutError(QStringLiteral("Não foi possível ler o arquivo ") + QDir::toNativeSeparators(caminho) +
+                       QStringLiteral(": ") + motivo);
+}
+
+QStringList LeLinhas(const QString& caminho, qint64 limite)
 {
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("Não foi possível ler o arquivo ") + caminho + QStringLiteral(": ")
-                          + f.errorString());
-    QByteArray bytes = f.readAll();
+        throw FalhaLeitura(caminho, f.errorString());
+    QByteArray bytes = limite < 0 ? f.readAll() : f.read(limite + 1);
     if (f.error() != QFileDevice::NoError)
-        throw EInOutError(QStringLiteral("Não foi possível ler o arquivo ") + caminho + QStringLiteral(": ")
-                          + f.errorString());
+        throw FalhaLeitura(caminho, f.errorString());
+    if (limite >= 0 && bytes.size() > limite)
+        throw FalhaLeitura(caminho, QStringLiteral("passa de %1 KiB").arg(limite / 1024));
     return DivideLinhas(DecodificaCp1252(bytes));
 }
+
+}  // namespace
+
+QStringList LerArquivoCp1252(const QString& caminho) { return LeLinhas(caminho, -1); }
+
+QStringList LerArquivoCp1252(const QString& caminho, qint64 limite) { return LeLinhas(caminho, qMax<qint64>(limite, 0)); }
 
 namespace {
 

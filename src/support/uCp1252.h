@@ -21,6 +21,10 @@ QStringList DivideLinhas(const QString& texto);
 
 // The whole file, decoded and split into lines; EInOutError naming the file when unreadable.
 QStringList LerArquivoCp1252(const QString& caminho);
+// The same for a file that people or other programs write, whose size nothing bounds: one of
+// more than `limite` bytes is refused with EInOutError naming the file and the limit, and no
+// more than the limit is ever read (a device or a growing file reports no useful size).
+QStringList LerArquivoCp1252(const QString& caminho, qint64 limite);
 // Writes the lines, each followed by CR LF, to a temporary file in the same folder and then
 // renames it over `caminho`, so a reader polling the folder never sees half a file.
 // EInOutError naming the path when it cannot be written.

@@ -3,30 +3,13 @@
 #include "uCp1252.h"
 #include "uErros.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringList>
 
 #include <optional>
 
 namespace {
-
-// Lines of the file; nullopt when it exists but cannot be read.
-std::optional<QStringList> LinhasDoArquivo(const QString& arquivo)
-{
-    QFile f(arquivo);
-    if (!f.exists())
-        return QStringList();
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QStringList linhas = DivideLinhas(DecodificaCp1252(f.readAll()));
-    // A file saved by an editor as UTF-8 starts with the byte-order mark; it is not part of
-    // the first section's name.
-    static const QString Bom = DecodificaCp1252("\xEF\xBB\xBF");
-    if (!linhas.isEmpty() && linhas[0].startsWith(Bom))
-        linhas[0].remove(0, Bom.size());
-    return linhas;
-}
 
 std::optional<QString> NomeSecao(const QString& linha)
 {
@@ -39,16 +22,28 @@ std::optional<QString> NomeSecao(const QString& linha)
     return std::nullopt;
 }
 
-// Key of a "key=value" line; nullopt for comments and lines without "=".
+// The byte-order mark as the file's code page decodes it.
+const QString& MarcaUtf8()
+{
+    static const QString marca = DecodificaCp1252("\xEF\xBB\xBF");
+    return marca;
+}
+
+bool Comentario(const QString& t) { return t.startsWith(u';') || t.startsWith(u'#'); }
+
+// Key of a "key=value" line; nullopt for comments, lines without "=" and lines without a key.
 std::optional<QString> NomeChave(const QString& linha)
 {
     QString t = linha.trimmed();
-    if (t.isEmpty() || t.startsWith(u';'))
+    if (t.isEmpty() || Comentario(t))
         return std::nullopt;
     qsizetype igual = t.indexOf(u'=');
     if (igual < 0)
         return std::nullopt;
-    return t.left(igual).trimmed();
+    QString chave = t.left(igual).trimmed();
+    if (chave.isEmpty())
+        return std::nullopt;
+    return chave;
 }
 
 bool Igual(const QString& a, const QString& b)
@@ -56,14 +51,47 @@ bool Igual(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// How an ignored line is named in the log: short, and with what cannot be shown replaced, so a
+// binary file makes one readable line and not a screenful of control characters.
+QString TrechoVisivel(const QString& linha)
+{
+    constexpr qsizetype Maximo = 40;
+    QString r = linha.trimmed().left(Maximo);
+    for (QChar& c : r)
+        if (!c.isPrint())
+            c = u'?';
+    if (linha.trimmed().size() > Maximo)
+        r += QStringLiteral("...");
+    return r;
+}
+
 }  // namespace
 
-QString LerValorIni(const QString& arquivo, const QString& secao, const QString& chave,
-                    const QString& padrao)
+TArquivoIni TArquivoIni::Ler(const QString& arquivo)
+{
+    TArquivoIni r;
+    if (!QFileInfo::exists(arquivo))
+        return r;
+    r.FExiste = true;
+    try {
+        r.FLinhas = LerArquivoCp1252(arquivo, TamanhoMaximoIni);
+    } catch (const EInOutError& e) {
+        r.FProblema = e.Message();
+        return r;
+    }
+    // A file saved by an editor as UTF-8 starts with the byte-order mark; it is not part of
+    // the first section's name.
+    if (!r.FLinhas.isEmpty() && r.FLinhas[0].startsWith(MarcaUtf8())) {
+        r.FLinhas[0].remove(0, MarcaUtf8().size());
+        r.FMarcaUtf8 = true;
+    }
+    return r;
+}
+
+QString TArquivoIni::Valor(const QString& secao, const QString& chave, const QString& padrao) const
 {
     bool naSecao = false;
-    const QStringList linhas = LinhasDoArquivo(arquivo).value_or(QStringList());
-    for (const QString& linha : linhas) {
+    for (const QString& linha : FLinhas) {
         if (auto s = NomeSecao(linha)) {
             if (naSecao)
                 break;  // the first section of that name is the one that counts
@@ -84,6 +112,24 @@ QString LerValorIni(const QString& arquivo, const QString& secao, const QString&
     return padrao;
 }
 
+QList<TLinhaIgnoradaIni> TArquivoIni::Ignoradas() const
+{
+    QList<TLinhaIgnoradaIni> r;
+    for (qsizetype i = 0; i < FLinhas.size(); ++i) {
+        const QString t = FLinhas[i].trimmed();
+        if (t.isEmpty() || Comentario(t) || NomeSecao(t) || NomeChave(t))
+            continue;
+        r.append({int(i + 1), FLinhas[i]});
+    }
+    return r;
+}
+
+QString LerValorIni(const QString& arquivo, const QString& secao, const QString& chave,
+                    const QString& padrao)
+{
+    return TArquivoIni::Ler(arquivo).Valor(secao, chave, padrao);
+}
+
 void GravarValorIni(const QString& arquivo, const QString& secao, const QString& chave,
                     const QString& valor)
 {
@@ -94,14 +140,22 @@ void GravarValorIni(const QString& arquivo, const QString& secao, const QString&
     const QString novaLinha = chave + u'=' + limpo;
 
     // Rewriting a file we could not read, or one marked read-only, would lose what it holds.
-    std::optional<QStringList> lidas = LinhasDoArquivo(arquivo);
+    const TArquivoIni lido = TArquivoIni::Ler(arquivo);
     QFileInfo info(arquivo);
     // The write bits are checked too, not only access: a file marked read-only stays so even
     // for an administrator, as the read-only attribute does on Windows.
     const auto escrita = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-    if (!lidas || (info.exists() && (!info.isWritable() || !(info.permissions() & escrita))))
+    if (!lido.Problema().isEmpty())
+        throw EInOutError(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo + QStringLiteral(": ") +
+                          lido.Problema());
+    if (info.exists() && (!info.isWritable() || !(info.permissions() & escrita)))
         throw EInOutError(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo);
-    QStringList linhas = *lidas;
+    QStringList linhas = lido.Linhas();
+    const auto grava = [&] {
+        if (lido.ComMarcaUtf8())
+            linhas[0].prepend(MarcaUtf8());
+        GravarArquivoCp1252(arquivo, linhas);
+    };
     qsizetype inicio = -1;        // line of the section header
     qsizetype ultimaChave = -1;   // last key line of that section
     for (qsizetype i = 0; i < linhas.size(); ++i) {
@@ -121,7 +175,7 @@ void GravarValorIni(const QString& arquivo, const QString& secao, const QString&
             continue;
         if (Igual(*k, chave)) {
             linhas[i] = novaLinha;
-            GravarArquivoCp1252(arquivo, linhas);
+            grava();
             return;
         }
         ultimaChave = i;
@@ -131,5 +185,24 @@ void GravarValorIni(const QString& arquivo, const QString& secao, const QString&
     } else {
         linhas << u'[' + secao + u']' << novaLinha;
     }
-    GravarArquivoCp1252(arquivo, linhas);
+    grava();
+}
+
+QString AvisoDoArquivoIni(const TArquivoIni& ini, const QString& arquivo)
+{
+    if (!ini.Problema().isEmpty())
+        return ini.Problema() + QStringLiteral("; valem os valores padrão");
+    const QList<TLinhaIgnoradaIni> ignoradas = ini.Ignoradas();
+    if (ignoradas.isEmpty())
+        return {};
+    constexpr qsizetype Nomeadas = 5;
+    QStringList partes;
+    for (qsizetype i = 0; i < qMin(Nomeadas, ignoradas.size()); ++i)
+        partes << QStringLiteral("%1 \"%2\"").arg(ignoradas[i].Numero).arg(TrechoVisivel(ignoradas[i].Texto));
+    QString texto = QStringLiteral("Linhas ignoradas em %1 (não são chave=valor, ficam como estão): ")
+                        .arg(QDir::toNativeSeparators(arquivo)) +
+                    partes.join(QStringLiteral(", "));
+    if (ignoradas.size() > Nomeadas)
+        texto += QStringLiteral(" e mais %1").arg(ignoradas.size() - Nomeadas);
+    return texto;
 }

@@ -301,6 +301,28 @@ TEST_F(Nucleo, CloseWritesTheSixKeysInOrderAndTheyRestoreTheWindow)
     segundo.FormClose(false);
 }
 
+// An INI edited by hand: the keys still load, the lines that are not key=value are named in one
+// attention line, and the close writes them back where they were.
+TEST_F(Nucleo, HandEditedIniLoadsItsKeysNamesTheOtherLinesAndKeepsThem)
+{
+    QFile f(Ini);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("anotado pelo tecnico\r\n[PARAMETROS\r\n");
+    f.close();
+    Inicia();
+    EXPECT_EQ(Visao.Dir, Mon);
+    EXPECT_EQ(Visao.IntervaloMs, 500);
+    QStringList atencoes = Log_->LtLog().filter(QStringLiteral("Linhas ignoradas"));
+    ASSERT_EQ(atencoes.size(), 1) << Log().toStdString();
+    EXPECT_TRUE(atencoes[0].contains(QStringLiteral("8 \"anotado pelo tecnico\", 9 \"[PARAMETROS\""))) << atencoes[0].toStdString();
+    N->FormClose();
+    N.reset();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray depois = f.readAll();
+    EXPECT_TRUE(depois.endsWith("\r\nanotado pelo tecnico\r\n[PARAMETROS\r\n")) << depois.toStdString();
+    EXPECT_EQ(depois.count("\r\n"), 9) << depois.toStdString();
+}
+
 TEST_F(Nucleo, FreshIniGetsItsKeysInTheCloseOrder)
 {
     QFile::remove(Ini);

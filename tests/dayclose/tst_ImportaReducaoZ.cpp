@@ -326,9 +326,69 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TRespostaRuim{"SemArquivoDeDados", false, nullptr, false, "RT000001.S01", {"RT000001.L01", "RT000001.T"}},
         TRespostaRuim{"LinhaEmBranco", true, "", false, "RT000001.S01", {"RT000001.L01", "RT000001.S01", "RT000001.T"}},
+        TRespostaRuim{"BytesBinarios", true, "\x01\x02\x03\xFF", false, "RT000001.S01, linha 2",
+                      {"RT000001.L01", "RT000001.S01", "RT000001.T"}},
         TRespostaRuim{"BancoRecusa", true, nullptr, true, "Falha ao gravar VEN_ECF_C",
                       {"RT000001.L01", "RT000001.S01", "RT000001.T"}}),
     [](const ::testing::TestParamInfo<TRespostaRuim>& i) { return std::string(i.param.nome); });
+
+// An answer file that cannot be read at all, or only by holding hundreds of megabytes: one error
+// line naming the file and why, the day already in the ERP as it was, and every file left for
+// someone to look at.
+TEST_F(Importacao, RespostaIlegivelOuEnormeParaComUmaLinhaDeErro)
+{
+    struct Caso
+    {
+        const char* nome;
+        const char* extensao;  // of the answer file spoiled
+        const char* estrago;   // "pasta", "enorme" (a hole of 300 MB) or "linha" (one line of 1 MB)
+        const char* causa;
+    };
+    const Caso casos[] = {
+        {"log no lugar de uma pasta", ".L01", "pasta", "Não foi possível ler o arquivo"},
+        {"log enorme", ".L01", "enorme", "passa de 256 KiB"},
+        {"dados enormes", ".S01", "enorme", "passa de 1048576 caracteres"},
+        {"dados numa linha so", ".S01", "linha", "passa de 1048576 caracteres"},
+    };
+    GravaDiaImportado("0001", 1, Dia(19));
+    const QStringList antes = Bruto(QStringLiteral("select * from \"ECF_C\""));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QDir(Pasta()).removeRecursively();
+        QDir().mkpath(Pasta());
+        Ui.AoEsperar = [&](int passo) {
+            if (passo != 5)
+                return;
+            Responde({Reducao(1, Dia(19), 1, 7)}, {}, {QStringLiteral("STATUS;OK")});
+            const QString estragado = Pasta() + QStringLiteral("RT000001") + QLatin1StringView(c.extensao);
+            QFile::remove(estragado);
+            if (qstrcmp(c.estrago, "pasta") == 0) {
+                QDir().mkpath(estragado);
+                return;
+            }
+            QFile f(estragado);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            if (qstrcmp(c.estrago, "enorme") == 0)
+                ASSERT_TRUE(f.resize(300LL * 1024 * 1024));
+            else
+                f.write("017" + QByteArray(1024 * 1024, '7') + "\r\n");
+        };
+        Ui.Posicoes = 0;
+        Log.Clear();
+
+        EXPECT_FALSE(ImportarReducaoZ(Dir));
+
+        const QStringList erros = Linhas().filter(QStringLiteral("Erro   : "));
+        ASSERT_EQ(erros.size(), 1) << Linhas().join(u'\n').toStdString();
+        for (const QString& parte : {QStringLiteral("RT000001") + QLatin1StringView(c.extensao), QString::fromUtf8(c.causa)})
+            EXPECT_TRUE(erros[0].contains(parte)) << erros[0].toStdString() << " / " << parte.toStdString();
+        EXPECT_EQ(Bruto(QStringLiteral("select * from \"ECF_C\"")), antes);
+        EXPECT_EQ(QDir(Pasta()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name),
+                  (QStringList{"RT000001.L01", "RT000001.S01", "RT000001.T"}));
+        EXPECT_FALSE(Ui.FVisivel);
+        EXPECT_FALSE(ImportacaoReducaoZEmAndamento());
+    }
+}
 
 TEST_F(Importacao, NumeroDoECFNaoNumericoParaAntesDeGravar)
 {

@@ -172,8 +172,8 @@ TEST_F(Inicio, ServidorInacessivelOuDriverDesconhecidoRecusamAPartida)
     const Caso casos[] = {
         {{{"Driver", "PostgreSQL"}, {"Host", "127.0.0.1"}, {"Porta", QString::number(porta)}, {"Banco", "erp"}},
          {QStringLiteral("127.0.0.1:%1/erp").arg(porta), "Connection refused"}},
-        {{{"Driver", "Oracle"}}, {"Driver de banco de dados desconhecido", "BANCO.INI", "Oracle"}},
-        {{{"Driver", "PostgreSQL"}, {"Host", "127.0.0.1"}, {"Porta", "porta"}}, {"Porta inválida", "127.0.0.1", "porta"}},
+        {{{"Driver", "Oracle"}}, {"Driver de banco de dados desconhecido", "BANCO.INI", "Driver=Oracle"}},
+        {{{"Driver", "PostgreSQL"}, {"Host", "127.0.0.1"}, {"Porta", "porta"}}, {"Porta inválida", "127.0.0.1", "Porta=porta"}},
     };
     for (const Caso& c : casos) {
         Ini(c.ini);
@@ -192,6 +192,82 @@ TEST_F(Inicio, ServidorInacessivelOuDriverDesconhecidoRecusamAPartida)
     }
     // Nothing was made on the drive: no folders, no SQLite files in their place.
     EXPECT_FALSE(QFileInfo::exists(Dir.path() + "/Sistemas/VENDAS"));
+    Sys_.Fechar = false;
+}
+
+// What a technician may leave in BANCO.INI, read without a server: the port must be a port, the
+// driver one we have, the file readable; host and user may be left to libpq.
+TEST_F(Inicio, BancoIniComValoresRuinsNomeiaAChaveEOValor)
+{
+    using D = TBancoUnidade::TDriver;
+    struct Caso
+    {
+        const char* nome;
+        QByteArray conteudo;
+        D driver;
+        QStringList problema;  // pieces of it; none: no problem
+    };
+    const Caso casos[] = {
+        {"porta com letras", "[BANCO]\r\nDriver=PostgreSQL\r\nPorta=54x2\r\n", D::PostgreSQL, {"Porta=54x2", "BANCO.INI"}},
+        {"porta com espaco no meio", "[BANCO]\r\nDriver=PostgreSQL\r\nPorta=54 32\r\n", D::PostgreSQL, {"Porta=54 32"}},
+        {"porta grande demais", "[BANCO]\r\nDriver=PostgreSQL\r\nPorta=70000\r\n", D::PostgreSQL, {"Porta=70000"}},
+        {"porta zero", "[BANCO]\r\nDriver=PostgreSQL\r\nPorta=0\r\n", D::PostgreSQL, {"Porta=0"}},
+        {"driver desconhecido", "[BANCO]\r\nDriver=Paradox\r\n", D::Desconhecido, {"Driver=Paradox", "BANCO.INI"}},
+        {"binario", QByteArray("[BANCO]\r\nDriver=\x01\xFF\x00x\r\n", 20), D::Desconhecido, {"Driver="}},
+        {"sem host nem usuario", "[BANCO]\r\nDriver=postgresql\r\nBanco=erp\r\n", D::PostgreSQL, {}},
+        {"linhas que nao sao chave=valor", "[BANCO]\r\nDriver=SQLite\r\nlixo\r\n", D::SQLite, {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString arquivo = ArquivoBancoIni(Dir.path());
+        QDir().mkpath(QFileInfo(arquivo).path());
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.conteudo);
+        f.close();
+        const TBancoUnidade b = LerBancoUnidade(Dir.path());
+        EXPECT_EQ(b.Driver, c.driver);
+        EXPECT_EQ(b.Problema.isEmpty(), c.problema.isEmpty()) << b.Problema.toStdString();
+        for (const QString& parte : c.problema)
+            EXPECT_TRUE(b.Problema.contains(parte)) << b.Problema.toStdString() << " / " << parte.toStdString();
+        if (c.problema.isEmpty() && c.driver == D::PostgreSQL) {
+            // Left empty, they are not passed on: libpq takes its own defaults (PGHOST, the login name).
+            EXPECT_TRUE(b.Postgres.Host.isEmpty());
+            EXPECT_TRUE(b.Postgres.Usuario.isEmpty());
+            EXPECT_EQ(b.Postgres.Banco, QStringLiteral("erp"));
+        }
+    }
+
+    // A BANCO.INI that is there but cannot be read must stop the start-up, not send the drive to
+    // new SQLite files: a folder in its place, and a file of hundreds of megabytes (a hole here).
+    const QString arquivo = ArquivoBancoIni(Dir.path());
+    for (const char* estrago : {"pasta", "enorme"}) {
+        SCOPED_TRACE(estrago);
+        QFile::remove(arquivo);
+        QDir(arquivo).removeRecursively();
+        if (qstrcmp(estrago, "pasta") == 0) {
+            ASSERT_TRUE(QDir().mkpath(arquivo));
+        } else {
+            QFile f(arquivo);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(f.resize(300LL * 1024 * 1024));
+        }
+        const TBancoUnidade b = LerBancoUnidade(Dir.path());
+        EXPECT_EQ(b.Driver, D::Desconhecido);
+        EXPECT_TRUE(b.Problema.contains(QStringLiteral("BANCO.INI"))) << b.Problema.toStdString();
+        Ui.Mensagens.clear();
+        Sys_.Fechar = false;
+        TSessao sessao;
+        {
+            TDM_BDE dm({Dir.path()}, sessao);
+            EXPECT_TRUE(Sys_.Fechar);
+        }
+        ASSERT_EQ(Ui.Mensagens.size(), 1);
+        EXPECT_TRUE(Ui.Mensagens[0].contains(QStringLiteral("Não foi possível ler o arquivo"))) << Ui.Mensagens[0].toStdString();
+        EXPECT_FALSE(QFileInfo::exists(Dir.path() + "/Sistemas/VENDAS"));
+    }
+    QFile::remove(arquivo);
+    QDir(arquivo).removeRecursively();
     Sys_.Fechar = false;
 }
 

@@ -1,4 +1,6 @@
 #include "uCp1252.h"
+#include "uErros.h"
+#include "uLog.h"
 #include "uRuxo.h"
 #include "uSha256.h"
 #include "uSys.h"
@@ -6,12 +8,17 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -482,3 +489,179 @@ TEST_F(Retorno, LinhasGravadasVoltamPeloLeitor)
 }
 
 }  // namespace
+
+// The store of cancelled items damaged by a crash, a hand edit or another program: the reading
+// goes on as if it were empty, and the damaged file is kept beside it, byte for byte, with one
+// attention line saying so.
+TEST_F(Retorno, CanceladosDanificadosFicamDeLadoEALeituraSegue)
+{
+    TLog log;
+    Log_ = &log;
+    TRuxo gerador(FDir.path());
+    TRetorno& g = *gerador.Retorno();
+    const QByteArray item15 = CodificaCp1252(Item(g, 15, 3, true));
+    struct Caso
+    {
+        const char* nome;
+        QByteArray conteudo;  // empty: a folder in the file's place
+        const char* causa;
+    };
+    const Caso casos[] = {
+        {"binario", QByteArray("\x00\xFF\x13\x80garbage\x00\x01", 14), "linha 1"},
+        {"linha cortada", item15 + "\r\n" + item15.left(120), "linha 2"},
+        {"outro registro", "011" + item15.mid(3) + "\r\n", "linha 1"},
+        {"linha longa demais", item15 + "X\r\n", "linha 1"},
+        {"pasta no lugar", QByteArray(), "CANCELADOS.V"},
+    };
+    const QString store = Caminho(QStringLiteral("CANCELADOS/CANCELADOS.V"));
+    const QString posto = store + QStringLiteral(".danificado");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        log.Clear();
+        QDir(Caminho(QStringLiteral("CANCELADOS"))).removeRecursively();
+        QDir().mkpath(Caminho(QStringLiteral("CANCELADOS")));
+        if (c.conteudo.isEmpty()) {
+            ASSERT_TRUE(QDir().mkpath(store));
+        } else {
+            QFile f(store);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.conteudo);
+        }
+
+        TRuxo ruxo(FDir.path());
+        ruxo.Retorno()->Ler(Grava(QStringLiteral("a.S01"), {Cupom(16, false), Item(g, 16, 1, false), Item(g, 16, 2, true)}));
+
+        EXPECT_EQ(Ordens(ruxo.Retorno()->Reg_012), (QStringList{"16/1", "16/2"}));
+        EXPECT_EQ(Cancelados(), QStringList{Item(g, 16, 2, true)});
+        if (c.conteudo.isEmpty()) {
+            EXPECT_TRUE(QFileInfo(posto).isDir());
+        } else {
+            QFile f(posto);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), c.conteudo);
+        }
+        const QStringList atencoes = log.LtLog().filter(QStringLiteral("Atenção: "));
+        ASSERT_EQ(atencoes.size(), 1) << log.LtLog().join(u'\n').toStdString();
+        for (const QString& parte : {QDir::toNativeSeparators(store), QString::fromLatin1(c.causa),
+                                     QStringLiteral("CANCELADOS.V.danificado")})
+            EXPECT_TRUE(atencoes[0].contains(parte)) << atencoes[0].toStdString() << " / " << parte.toStdString();
+    }
+
+    // A second damaged store finds the first one's name taken.
+    {
+        QFile f(store);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("lixo\r\n");
+    }
+    TRuxo ruxo(FDir.path());
+    ruxo.Retorno()->Ler(Grava(QStringLiteral("b.S01"), {Cupom(17, false), Item(g, 17, 1, true)}));
+    EXPECT_TRUE(QFile::exists(store + QStringLiteral(".danificado.2")));
+    Log_ = nullptr;
+}
+
+// What an editor does to a sound store (trailing blanks dropped, a blank line left at the end)
+// does not make it damaged: its item is still recognised when its coupon comes cancelled.
+TEST_F(Retorno, CanceladosEditadosSemEstragoContinuamValendo)
+{
+    TRuxo gerador(FDir.path());
+    TRetorno& g = *gerador.Retorno();
+    const QString item15 = Item(g, 15, 3, true);
+    QDir().mkpath(Caminho(QStringLiteral("CANCELADOS")));
+    {
+        QFile f(Caminho(QStringLiteral("CANCELADOS/CANCELADOS.V")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(CodificaCp1252(item15).trimmed() + "\n\n  \n");
+    }
+    TRuxo ruxo(FDir.path());
+    ruxo.Retorno()->Ler(Grava(QStringLiteral("a.S01"), {Cupom(15, true), Item(g, 15, 1, true), item15}));
+    EXPECT_EQ(Ordens(ruxo.Retorno()->Reg_012), QStringList{"15/1"});
+    EXPECT_FALSE(QFile::exists(Caminho(QStringLiteral("CANCELADOS/CANCELADOS.V"))));
+    EXPECT_TRUE(QDir(Caminho(QStringLiteral("CANCELADOS"))).entryList({QStringLiteral("*.danificado*")}).isEmpty());
+}
+
+namespace {
+
+// The most memory this process has held so far, in KiB.
+long PicoDeMemoriaKiB()
+{
+#ifdef Q_OS_UNIX
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    return uso.ru_maxrss;
+#else
+    return 0;
+#endif
+}
+
+// A file of `tamanho` bytes: a hole (zeros, nothing written) when `padrao` is empty, otherwise
+// the pattern over and over.
+void ArquivoEnorme(const QString& caminho, qint64 tamanho, const QByteArray& padrao = {})
+{
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    if (padrao.isEmpty()) {
+        ASSERT_TRUE(f.resize(tamanho));
+        return;
+    }
+    const QByteArray bloco = padrao.repeated(qMax<qsizetype>(1, (1 << 20) / padrao.size()));
+    for (qint64 escrito = 0; escrito < tamanho; escrito += bloco.size())
+        ASSERT_EQ(f.write(bloco), bloco.size());
+}
+
+}  // namespace
+
+// Hundreds of megabytes in Ruxo's place (a disk full of zeros is one endless line, a runaway
+// writer leaves blank lines): every reader stops early with one error naming the file, and
+// never holds more than a little of it. The store of cancelled items that size is set aside.
+TEST_F(Retorno, ArquivosEnormesSaoRecusadosSemOcuparAMemoria)
+{
+    TLog log;
+    Log_ = &log;
+    const long antes = PicoDeMemoriaKiB();
+    const qint64 MiB = 1024 * 1024;
+
+    const QString dados = Caminho(QStringLiteral("RETORNO/RT000001.S01"));
+    ArquivoEnorme(dados, 400 * MiB);
+    try {
+        TRuxo ruxo(FDir.path());
+        ruxo.Retorno()->Ler(dados);
+        ADD_FAILURE() << "a line of 400 MB was read";
+    } catch (const EConvertError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("Linha 1 do arquivo ") + QDir::toNativeSeparators(dados)))
+            << e.what();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("passa de 1048576 caracteres"))) << e.what();
+    }
+
+    const QString brancas = Caminho(QStringLiteral("ONLINE/00000001.S01"));
+    ArquivoEnorme(brancas, 64 * MiB, "\r\n");
+    TRuxo ruxo(FDir.path());
+    EXPECT_THROW(ruxo.Retorno()->Ler(brancas), EConvertError);
+    QFile::remove(brancas);
+
+    const QString log01 = Caminho(QStringLiteral("RETORNO/RT000001.L01"));
+    for (const QByteArray& padrao : {QByteArray(), QByteArray("\r\n")}) {
+        ArquivoEnorme(log01, padrao.isEmpty() ? 400 * MiB : 64 * MiB, padrao);
+        bool ok = true;
+        try {
+            ruxo.Status(ok, log01);
+            ADD_FAILURE() << "a log this big was read";
+        } catch (const EInOutError& e) {
+            EXPECT_TRUE(e.Message().contains(QDir::toNativeSeparators(log01))) << e.what();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("passa de 256 KiB"))) << e.what();
+        }
+        EXPECT_FALSE(ok);
+    }
+
+    QDir().mkpath(Caminho(QStringLiteral("CANCELADOS")));
+    ArquivoEnorme(Caminho(QStringLiteral("CANCELADOS/CANCELADOS.V")), 400 * MiB);
+    TRuxo outro(FDir.path());
+    TRetorno& g = *outro.Retorno();
+    g.Ler(Grava(QStringLiteral("a.S01"), {Cupom(15, true), Item(g, 15, 1, true)}));
+    EXPECT_EQ(Ordens(g.Reg_012), QStringList{"15/1"});
+    EXPECT_EQ(QFileInfo(Caminho(QStringLiteral("CANCELADOS/CANCELADOS.V.danificado"))).size(), 400 * MiB);
+    EXPECT_EQ(log.LtLog().filter(QStringLiteral("passa de 4096 KiB")).size(), 1) << log.LtLog().join(u'\n').toStdString();
+
+    // Reading any of them whole would have taken hundreds of megabytes.
+    EXPECT_LT(PicoDeMemoriaKiB() - antes, 64 * 1024);
+    Log_ = nullptr;
+}

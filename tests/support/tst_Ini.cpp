@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -165,4 +166,90 @@ TEST(ArquivoIniDoProgramaTest, AoLadoSoComPastaGravavel)
         qunsetenv("XDG_CONFIG_HOME");
     else
         qputenv("XDG_CONFIG_HOME", antes);
+}
+
+// Hand edits: lines that are not key=value are passed over, named in one line for the log, and
+// written back exactly where and as they were.
+TEST_F(IniTest, LinhasQueNaoSaoChaveValorSaoNomeadasEMantidas)
+{
+    const QByteArray original("[PARAMETROS]\r\nEMPRESA=0001\r\nesqueci o igual\r\n# nota do tecnico\r\n"
+                              "=sem chave\r\nECF=01\r\n[PARAMETROS\r\n\x01\x02lixo\r\n");
+    Escreve(original);
+    const TArquivoIni ini = TArquivoIni::Ler(arquivo);
+    EXPECT_TRUE(ini.Problema().isEmpty());
+    EXPECT_EQ(ini.Valor("PARAMETROS", "EMPRESA", "pad"), QStringLiteral("0001"));
+    EXPECT_EQ(ini.Valor("PARAMETROS", "ECF", "pad"), QStringLiteral("01"));
+    QList<int> numeros;
+    for (const TLinhaIgnoradaIni& l : ini.Ignoradas())
+        numeros << l.Numero;
+    EXPECT_EQ(numeros, (QList<int>{3, 5, 7, 8}));
+
+    const QString aviso = AvisoDoArquivoIni(ini, arquivo);
+    EXPECT_FALSE(aviso.contains(u'\n'));
+    for (const char* parte : {"teskvado.ini", "3 \"esqueci o igual\"", "5 \"=sem chave\"", "7 \"[PARAMETROS\"", "8 \"??lixo\""})
+        EXPECT_TRUE(aviso.contains(QString::fromLatin1(parte))) << aviso.toStdString() << " / " << parte;
+    EXPECT_FALSE(aviso.contains(QStringLiteral("nota do tecnico")));
+
+    GravarValorIni(arquivo, "PARAMETROS", "USUARIO", "0175");
+    GravarValorIni(arquivo, "PARAMETROS", "ECF", "02");
+    EXPECT_EQ(Conteudo(), QByteArray("[PARAMETROS]\r\nEMPRESA=0001\r\nesqueci o igual\r\n# nota do tecnico\r\n"
+                                     "=sem chave\r\nECF=02\r\nUSUARIO=0175\r\n[PARAMETROS\r\n\x01\x02lixo\r\n"));
+
+    // Many of them: the first few by name, the rest counted, still one line.
+    QByteArray muitas("[PARAMETROS]\r\n");
+    for (int i = 0; i < 12; ++i)
+        muitas += "linha " + QByteArray::number(i) + "\r\n";
+    Escreve(muitas);
+    const QString longo = AvisoDoArquivoIni(TArquivoIni::Ler(arquivo), arquivo);
+    EXPECT_TRUE(longo.contains(QStringLiteral("6 \"linha 4\""))) << longo.toStdString();
+    EXPECT_FALSE(longo.contains(QStringLiteral("linha 5")));
+    EXPECT_TRUE(longo.endsWith(QStringLiteral(" e mais 7"))) << longo.toStdString();
+
+    Escreve("[PARAMETROS]\r\nEMPRESA=1\r\n\r\n; comentario\r\n");
+    EXPECT_EQ(AvisoDoArquivoIni(TArquivoIni::Ler(arquivo), arquivo), QString());
+}
+
+// Found by the INI's fuzz target: writing dropped the byte-order mark an editor left, so a second
+// mark behind it (or a first line that starts like one) became part of the line and a line the
+// user wrote changed. The mark stays where it was.
+TEST_F(IniTest, MarcaUtf8NoInicioFicaAoRegravar)
+{
+    const QByteArray casos[] = {
+        QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF; eita; eita"),
+        QByteArray("\xEF\xBB\xBF[PARAMETROS]\r\nEMPRESA=0022\r\n"),
+        QByteArray("\xEF\xBB\xBF"),
+    };
+    for (const QByteArray& antes : casos) {
+        SCOPED_TRACE(antes.toStdString());
+        Escreve(antes);
+        const QList<TLinhaIgnoradaIni> ignoradas = TArquivoIni::Ler(arquivo).Ignoradas();
+        GravarValorIni(arquivo, "PARAMETROS", "ECF", "01");
+        const QByteArray depois = Conteudo();
+        EXPECT_TRUE(depois.startsWith("\xEF\xBB\xBF")) << depois.toStdString();
+        EXPECT_FALSE(depois.startsWith("\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF"));
+        const TArquivoIni ini = TArquivoIni::Ler(arquivo);
+        EXPECT_EQ(ini.Valor("PARAMETROS", "ECF", ""), QStringLiteral("01"));
+        ASSERT_EQ(ini.Ignoradas().size(), ignoradas.size());
+        for (qsizetype i = 0; i < ignoradas.size(); ++i)
+            EXPECT_EQ(ini.Ignoradas()[i].Texto, ignoradas[i].Texto);
+    }
+    EXPECT_EQ(Conteudo(), QByteArray("\xEF\xBB\xBF\r\n[PARAMETROS]\r\nECF=01\r\n"));
+}
+
+// A file of hundreds of megabytes where the INI should be (here a sparse one): refused by its size
+// after reading no more than the limit, the defaults stand, and it is not overwritten.
+TEST_F(IniTest, ArquivoEnormeNaoELidoNemRegravado)
+{
+    {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(300LL * 1024 * 1024));
+    }
+    const TArquivoIni ini = TArquivoIni::Ler(arquivo);
+    EXPECT_TRUE(ini.Problema().contains(arquivo)) << ini.Problema().toStdString();
+    EXPECT_TRUE(ini.Problema().contains(QStringLiteral("passa de 1024 KiB"))) << ini.Problema().toStdString();
+    EXPECT_EQ(ini.Valor("PARAMETROS", "EMPRESA", "pad"), QStringLiteral("pad"));
+    EXPECT_TRUE(AvisoDoArquivoIni(ini, arquivo).startsWith(ini.Problema()));
+    EXPECT_THROW(GravarValorIni(arquivo, "PARAMETROS", "EMPRESA", "1"), EInOutError);
+    EXPECT_EQ(QFileInfo(arquivo).size(), 300LL * 1024 * 1024);
 }
