@@ -43,9 +43,9 @@ QString TExecCmd::EmTransacao(TSessao& sessao, const std::function<bool()>& trab
                 if (trabalho())
                     transacao.Confirma();
             },
-            [](const std::exception& e) { return Tentativas::Repetivel(Tentativas::TipoDe(e)); },
+            [](const std::exception& e) { return Tentativas::RefazTransacao(Tentativas::TipoDe(e)); },
             [](int n, const std::exception& e) {
-                if (n + 1 < Tentativas::Maximo && Tentativas::Repetivel(Tentativas::TipoDe(e)))
+                if (n + 1 < Tentativas::Maximo && Tentativas::RefazTransacao(Tentativas::TipoDe(e)))
                     Atencao(QStringLiteral("Importação refeita (tentativa %1): ").arg(n + 2) + MensagemDe(e));
             });
         return {};

@@ -15,6 +15,8 @@ bool Repetivel(TTipoFalhaBanco tipo)
     return tipo == TTipoFalhaBanco::Trava || tipo == TTipoFalhaBanco::Serializacao;
 }
 
+bool RefazTransacao(TTipoFalhaBanco tipo) { return tipo == TTipoFalhaBanco::Serializacao; }
+
 bool Passageira(TTipoFalhaBanco tipo)
 {
     switch (tipo) {

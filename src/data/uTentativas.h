@@ -18,6 +18,11 @@ void Espera(int tentativa);
 
 // A failure another attempt may overcome: another connection held what this one needed.
 bool Repetivel(TTipoFalhaBanco tipo);
+// The server gave the whole transaction up so that a concurrent one could stand (a
+// serialization failure, a deadlock): running the transaction again from its start will do.
+// A lock that outlasted its wait is not one of these: the start of a transaction has already
+// waited for it under this policy, and waiting again around that would multiply the wait.
+bool RefazTransacao(TTipoFalhaBanco tipo);
 // A failure of the moment rather than of the work itself: the database could not be reached,
 // written or locked now. An import that fails so keeps its file for the next cycle.
 bool Passageira(TTipoFalhaBanco tipo);

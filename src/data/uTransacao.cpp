@@ -47,6 +47,6 @@ bool TTransacao::Executa(TSessao& sessao, const std::function<bool()>& trabalho)
             if (resultado)
                 t.Confirma();
         },
-        [](const std::exception& e) { return Tentativas::Repetivel(Tentativas::TipoDe(e)); });
+        [](const std::exception& e) { return Tentativas::RefazTransacao(Tentativas::TipoDe(e)); });
     return resultado;
 }

@@ -19,8 +19,8 @@ public:
 
     // Runs `trabalho` in a transaction of its own, committed when it returns true and rolled back
     // when it returns false or raises. When the engine gave the transaction up for another one
-    // (a lock, a serialization failure, a deadlock), the whole is undone and run again under the
-    // retry policy; any other failure is undone and goes on to the caller. A caller already inside
+    // (a serialization failure, a deadlock), the whole is undone and run again under the retry
+    // policy; any other failure is undone and goes on to the caller. A caller already inside
     // a transaction has `trabalho` run in that one, which is then the caller's to retry. Returns
     // what `trabalho` returned.
     static bool Executa(TSessao& sessao, const std::function<bool()>& trabalho);
