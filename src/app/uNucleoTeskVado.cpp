@@ -4,11 +4,13 @@
 #include "uController.h"
 #include "uErros.h"
 #include "uExecCMD.h"
+#include "uFalhaTransitoria.h"
 #include "uLoteImportacao.h"
 #include "uLog.h"
 #include "uMemTable.h"
 #include "uRemessaPendente.h"
 #include "uSys.h"
+#include "uTentativas.h"
 #include "uUIPort.h"
 
 #include <QDir>
@@ -39,6 +41,12 @@ QString SemBrancosADireita(QString texto)
     while (!texto.isEmpty() && texto.back().isSpace())
         texto.chop(1);
     return texto;
+}
+
+void Atencao(const QString& texto)
+{
+    if (Log_)
+        Log_->TextoAtencao(texto);
 }
 
 void Erro(const QString& texto)
@@ -93,7 +101,10 @@ void TNucleoTeskVado::ApplicationEvents1Exception(const std::exception& e)
 {
     if (!Log_)
         return;
-    Log_->TextoErro(MensagemDe(e));
+    // A database that is busy, gone or full says so in the user's words before the engine's.
+    const TTipoFalhaBanco tipo = Tentativas::TipoDe(e);
+    Log_->TextoErro(Tentativas::Passageira(tipo) ? DescricaoFalhaBanco(tipo) + QStringLiteral(": ") + MensagemDe(e)
+                                                 : MensagemDe(e));
 }
 
 // --- Item texts and INI values --------------------------------------------------------------
@@ -245,9 +256,25 @@ void TNucleoTeskVado::PrimeirosValoresSessao()
         auto linha = systable.daoSYSTABLE->Busca({}, {});
         Sys_.Codigo_do_Cliente = linha->Codigo_do_Cliente;
     }
-    if (!Sys_.Codigo_do_Usuario.isEmpty())
-        Sys_.Numero_Controle_Dia = TCAD_CONTRDIAController::NumeroControleDia(Sys_.Codigo_do_Usuario);
     CortaSelecao(true);
+    // Another program's lock that outlasts the wait leaves the number for the activation to ask
+    // again; the company and the user chosen stay, so nothing is reported missing that is there.
+    try {
+        NumeroControleDia();
+    } catch (const EDatabaseError& e) {
+        if (!Tentativas::Passageira(e.Tipo()))
+            throw;
+        Atencao(QStringLiteral("Banco de dados ocupado por outro programa; o número de controle do dia será pedido "
+                               "de novo: ") +
+                e.Message());
+    }
+}
+
+// The documents carry the user's day number: without it nothing may be imported.
+void TNucleoTeskVado::NumeroControleDia()
+{
+    if (!Sys_.Codigo_do_Usuario.isEmpty() && Sys_.Numero_Controle_Dia.isEmpty())
+        Sys_.Numero_Controle_Dia = TCAD_CONTRDIAController::NumeroControleDia(Sys_.Codigo_do_Usuario);
 }
 
 void TNucleoTeskVado::CortaSelecao(bool nomeFantasia)
@@ -290,6 +317,7 @@ bool TNucleoTeskVado::FormActivate()
         if (Log_)
             Log_->TextoOK(QStringLiteral("Dados carregados"));
         FVisao.HabilitaAcoes(true, true, true);
+        NumeroControleDia();
         if (CarregarParametros()) {
             DefineMonitoramento(FVisao.IniciarAutomatico());
         } else {

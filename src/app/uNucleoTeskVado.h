@@ -98,6 +98,7 @@ private:
     void PreencheListas();
     void CriaListaArquivos();
     void PrimeirosValoresSessao();
+    void NumeroControleDia();
     void CortaSelecao(bool nomeFantasia);
     void DefineMonitoramento(bool ativo);
     void IntervaloDoEdit();

@@ -270,3 +270,56 @@ TEST_F(Monitorar, StartUpRefusalsAndUsage)
 }
 
 }  // namespace
+
+namespace {
+
+// Another program holding the ERP's write lock while a till starts: for a moment, the start-up
+// waits it out and goes on; for longer than the wait, the lock is what the log reports, never a
+// company or parameters said to be missing.
+class MonitorarComTrava : public Monitorar
+{
+protected:
+    std::unique_ptr<QProcess> Trava(int ms)
+    {
+        auto p = std::make_unique<QProcess>();
+        p->start(QStringLiteral(TV_TRAVA), {Dados + QStringLiteral("/Sistemas/CADASTRO/CADASTRO.db"), QString::number(ms)});
+        EXPECT_TRUE(p->waitForReadyRead(10000));
+        EXPECT_EQ(p->readAllStandardOutput().trimmed(), QByteArray("travado"));
+        return p;
+    }
+};
+
+TEST_F(MonitorarComTrava, InicioEsperaATravaDeUmMomento)
+{
+    if (FUnidade->Postgres())
+        GTEST_SKIP() << "a lock on the embedded files";
+    Cupons(1, 2);
+    const auto trava = Trava(1500);
+    const TExecucao r = UmaVez();
+    trava->waitForFinished(10000);
+    EXPECT_EQ(r.codigo, 0) << r.saida.toStdString();
+    EXPECT_TRUE(r.saida.contains(QStringLiteral("Ok     : Dados carregados com sucesso"))) << r.saida.toStdString();
+    EXPECT_FALSE(r.saida.contains(QStringLiteral("não Cadastrad"))) << r.saida.toStdString();
+    EXPECT_EQ(Valor(Vendas(), "select count(*) from \"NOTAC\""), QStringLiteral("1"));
+    EXPECT_EQ(Valor(Dados + QStringLiteral("/Sistemas/CADASTRO/CADASTRO.db"),
+                    "select count(*) from \"CONTRDIA\" where \"Chapa\" = '0001'"),
+              QStringLiteral("1"));
+}
+
+TEST_F(MonitorarComTrava, TravaQuePassaDaEsperaEhOQueOLogDiz)
+{
+    if (FUnidade->Postgres())
+        GTEST_SKIP() << "a lock on the embedded files";
+    Cupons(1, 2);
+    const auto trava = Trava(90000);
+    const TExecucao r = UmaVez();
+    trava->kill();
+    trava->waitForFinished(10000);
+    EXPECT_NE(r.codigo, 0);
+    EXPECT_TRUE(r.saida.contains(QStringLiteral("Erro   : Banco de dados ocupado: database is locked"))) << r.saida.toStdString();
+    EXPECT_FALSE(r.saida.contains(QStringLiteral("não Cadastrad"))) << r.saida.toStdString();
+    EXPECT_FALSE(r.saida.contains(QStringLiteral("Parametros não carregados"))) << r.saida.toStdString();
+    EXPECT_EQ(Online().size(), 3) << "nothing imported while the ERP could not be written";
+}
+
+}  // namespace
