@@ -1,4 +1,4 @@
-// The user's working-day number, kept with the coupon import that writes it into every document.
+// The user's working-day number, which every document of the coupon import carries.
 
 #include "uController.h"
 
