@@ -1,23 +1,23 @@
 // tv-bench-import: the coupon import's throughput on a data drive of realistic size, with the
 // floor of the bare engine measured in the same run. See bench/README.md for the figures.
 
-#include "uAlocador.h"
-#include "UModel.h"
-#include "uController.h"
-#include "uCp1252.h"
-#include "uDM_BDE.h"
+#include "support/uAlocador.h"
+#include "model/UModel.h"
+#include "data/uController.h"
+#include "support/uCp1252.h"
+#include "data/uDM_BDE.h"
 #include "uDriveBench.h"
-#include "uErros.h"
-#include "uExecCMD.h"
-#include "uLoteImportacao.h"
-#include "uLog.h"
-#include "uMemTable.h"
+#include "support/uErros.h"
+#include "coupon/uExecCMD.h"
+#include "coupon/uLoteImportacao.h"
+#include "support/uLog.h"
+#include "engine/uMemTable.h"
 #include "uPisoPostgres.h"
 #include "uPisoSQLite.h"
 #include "uServidorBench.h"
-#include "uQuery.h"
-#include "uSys.h"
-#include "uUIConsole.h"
+#include "engine/uQuery.h"
+#include "support/uSys.h"
+#include "support/uUIConsole.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,12 +1,12 @@
 #include "uDriveBench.h"
 
-#include "UModel.h"
-#include "uDaoBDE.h"
-#include "uErros.h"
-#include "uEsquemaERP.h"
+#include "model/UModel.h"
+#include "data/uDaoBDE.h"
+#include "support/uErros.h"
+#include "engine/uEsquemaERP.h"
 #include "uGeradorSim.h"
 #include "uRuxoLinhas.h"
-#include "uSessao.h"
+#include "engine/uSessao.h"
 
 #include <QRandomGenerator>
 

@@ -1,6 +1,6 @@
 #include "uPisoPostgres.h"
 
-#include "uErros.h"
+#include "support/uErros.h"
 #include "uGravacaoComandos.h"
 
 #include <QDir>

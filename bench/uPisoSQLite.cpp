@@ -2,10 +2,10 @@
 
 #include "uGravacaoComandos.h"
 
-#include "uErros.h"
-#include "uParams.h"
-#include "uTradutorSQL.h"
-#include "uValoresSQL.h"
+#include "support/uErros.h"
+#include "engine/uParams.h"
+#include "engine/uTradutorSQL.h"
+#include "engine/uValoresSQL.h"
 
 #include <QDir>
 #include <QElapsedTimer>

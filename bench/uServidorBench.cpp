@@ -1,8 +1,8 @@
 #include "uServidorBench.h"
 
-#include "uBancoUnidade.h"
-#include "uErros.h"
-#include "uIni.h"
+#include "engine/uBancoUnidade.h"
+#include "support/uErros.h"
+#include "support/uIni.h"
 
 #include <QCoreApplication>
 #include <QDir>

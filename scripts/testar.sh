@@ -16,6 +16,9 @@ titulo() { printf '\n==== %s ====\n' "$*"; }
 
 "$raiz/scripts/dependencias.sh"
 
+titulo "Camadas"
+"$raiz/scripts/camadas.sh"
+
 if quer 1 || quer 2; then
   titulo "Compilação"
   "$raiz/scripts/compilar.sh"

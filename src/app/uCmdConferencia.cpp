@@ -1,10 +1,10 @@
-#include "uCmdConferencia.h"
+#include "app/uCmdConferencia.h"
 
-#include "uCmdRelatorio.h"
-#include "uConferencia.h"
-#include "uErros.h"
-#include "uSessaoConsole.h"
-#include "uSys.h"
+#include "app/uCmdRelatorio.h"
+#include "dayclose/uConferencia.h"
+#include "support/uErros.h"
+#include "app/uSessaoConsole.h"
+#include "support/uSys.h"
 
 const char* const AjudaConferencia =
     "  conferencia --inicio DD/MM/AAAA --fim DD/MM/AAAA [--csv]\n"

@@ -1,10 +1,10 @@
-#include "uCmdImportados.h"
+#include "app/uCmdImportados.h"
 
-#include "uCmdRelatorio.h"
-#include "uErros.h"
-#include "uResumoImportacao.h"
-#include "uSessaoConsole.h"
-#include "TDateTime.h"
+#include "app/uCmdRelatorio.h"
+#include "support/uErros.h"
+#include "coupon/uResumoImportacao.h"
+#include "app/uSessaoConsole.h"
+#include "support/TDateTime.h"
 
 const char* const AjudaImportados =
     "  importados [--dia DD/MM/AAAA]\n"

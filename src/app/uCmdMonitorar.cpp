@@ -1,9 +1,9 @@
-#include "uCmdMonitorar.h"
+#include "app/uCmdMonitorar.h"
 
-#include "uLacoMonitorar.h"
-#include "uNucleoTeskVado.h"
-#include "uSessaoConsole.h"
-#include "uVisaoMemoria.h"
+#include "app/uLacoMonitorar.h"
+#include "app/uNucleoTeskVado.h"
+#include "app/uSessaoConsole.h"
+#include "app/uVisaoMemoria.h"
 
 const char* const AjudaMonitorar =
     "  monitorar [--uma-vez]\n"

@@ -1,9 +1,9 @@
-#include "uCmdReducao.h"
+#include "app/uCmdReducao.h"
 
-#include "uImportaReducaoZ.h"
-#include "uSessaoConsole.h"
-#include "uUIConsole.h"
-#include "uVisaoMemoria.h"
+#include "dayclose/uImportaReducaoZ.h"
+#include "app/uSessaoConsole.h"
+#include "support/uUIConsole.h"
+#include "app/uVisaoMemoria.h"
 
 #include <QDate>
 

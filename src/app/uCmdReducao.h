@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uCmdMonitorar.h"
+#include "app/uCmdMonitorar.h"
 
 #include <QStringList>
 

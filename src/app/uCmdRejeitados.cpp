@@ -1,10 +1,10 @@
-#include "uCmdRejeitados.h"
+#include "app/uCmdRejeitados.h"
 
-#include "uBibliot.h"
-#include "uCmdRelatorio.h"
-#include "uErros.h"
-#include "uRejeitados.h"
-#include "uSessaoConsole.h"
+#include "support/uBibliot.h"
+#include "app/uCmdRelatorio.h"
+#include "support/uErros.h"
+#include "exchange/uRejeitados.h"
+#include "app/uSessaoConsole.h"
 
 const char* const AjudaRejeitados =
     "  rejeitados [--reprocessar NOME | --todos]\n"

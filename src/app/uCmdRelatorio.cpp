@@ -1,4 +1,4 @@
-#include "uCmdRelatorio.h"
+#include "app/uCmdRelatorio.h"
 
 #include <algorithm>
 

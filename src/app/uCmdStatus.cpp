@@ -1,7 +1,7 @@
-#include "uCmdStatus.h"
+#include "app/uCmdStatus.h"
 
-#include "uSessaoConsole.h"
-#include "uStatus.h"
+#include "app/uSessaoConsole.h"
+#include "app/uStatus.h"
 
 const char* const AjudaStatus =
     "  status [--json]\n"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uCmdMonitorar.h"
+#include "app/uCmdMonitorar.h"
 
 // `status [--json]`: what the integrator of this data drive and INI is doing, read without
 // importing anything. Exit status: 0 healthy, 1 something needs attention, 2 usage.

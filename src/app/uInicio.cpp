@@ -1,7 +1,7 @@
-#include "uInicio.h"
+#include "app/uInicio.h"
 
-#include "UModel.h"
-#include "uDM_BDE.h"
+#include "model/UModel.h"
+#include "data/uDM_BDE.h"
 
 TInicioPrograma::TInicioPrograma(const QStringList& argumentos)
 {

@@ -1,8 +1,8 @@
-#include "uLacoMonitorar.h"
+#include "app/uLacoMonitorar.h"
 
-#include "uNotificaSistema.h"
-#include "uNucleoTeskVado.h"
-#include "uParada.h"
+#include "support/uNotificaSistema.h"
+#include "app/uNucleoTeskVado.h"
+#include "app/uParada.h"
 
 #include <QDir>
 #include <QEventLoop>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uVigiaOnline.h"
+#include "app/uVigiaOnline.h"
 
 #include <QElapsedTimer>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "uVigiaArquivos.h"
-#include "uVisaoTeskVado.h"
+#include "coupon/uVigiaArquivos.h"
+#include "app/uVisaoTeskVado.h"
 
 #include <QSet>
 

@@ -1,4 +1,4 @@
-#include "uParada.h"
+#include "app/uParada.h"
 
 #include <atomic>
 #include <chrono>

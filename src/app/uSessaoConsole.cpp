@@ -1,11 +1,11 @@
-#include "uSessaoConsole.h"
+#include "app/uSessaoConsole.h"
 
-#include "uBibliot.h"
-#include "uErros.h"
-#include "uInicio.h"
-#include "uNucleoTeskVado.h"
-#include "uSaidaConsole.h"
-#include "uVisaoMemoria.h"
+#include "support/uBibliot.h"
+#include "support/uErros.h"
+#include "app/uInicio.h"
+#include "app/uNucleoTeskVado.h"
+#include "support/uSaidaConsole.h"
+#include "app/uVisaoMemoria.h"
 
 void EscreveConsole(std::FILE* f, const QString& texto)
 {

@@ -1,6 +1,6 @@
-#include "uVigiaOnline.h"
+#include "app/uVigiaOnline.h"
 
-#include "uLog.h"
+#include "support/uLog.h"
 
 #include <QDir>
 #include <QFileInfo>

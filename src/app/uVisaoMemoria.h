@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uVisaoTeskVado.h"
+#include "app/uVisaoTeskVado.h"
 
 #include <QList>
 #include <QPair>

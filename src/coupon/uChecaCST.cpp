@@ -1,6 +1,6 @@
-#include "uChecaCST.h"
+#include "coupon/uChecaCST.h"
 
-#include "uLog.h"
+#include "support/uLog.h"
 
 #include <array>
 #include <span>

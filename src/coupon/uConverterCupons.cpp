@@ -1,13 +1,13 @@
 // The frame of the conversion: the day check, the document header and its parties, and the
 // final writing of the buffered rows.
 
-#include "uExecCMD.h"
+#include "coupon/uExecCMD.h"
 
-#include "uBibliot.h"
-#include "uCupomDocumento.h"
-#include "uErros.h"
-#include "uMemTable.h"
-#include "uSys.h"
+#include "support/uBibliot.h"
+#include "coupon/uCupomDocumento.h"
+#include "support/uErros.h"
+#include "engine/uMemTable.h"
+#include "support/uSys.h"
 
 #include <QSet>
 

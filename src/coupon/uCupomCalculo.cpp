@@ -1,6 +1,6 @@
-#include "uCupomCalculo.h"
+#include "coupon/uCupomCalculo.h"
 
-#include "uBibliot.h"
+#include "support/uBibliot.h"
 
 namespace CupomCalculo {
 

@@ -3,10 +3,10 @@
 // What the conversion keeps while it builds one sales document; shared by the conversion's
 // source files only.
 
-#include "UModel.h"
-#include "uCupomCalculo.h"
-#include "uDaoBDE.h"
-#include "uLog.h"
+#include "model/UModel.h"
+#include "coupon/uCupomCalculo.h"
+#include "data/uDaoBDE.h"
+#include "support/uLog.h"
 
 #include <QString>
 

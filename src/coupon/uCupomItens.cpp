@@ -1,11 +1,11 @@
 // Coupon items: catalogue match, prices, taxes, CFOP, and the document's tax totals.
 
-#include "uExecCMD.h"
+#include "coupon/uExecCMD.h"
 
-#include "uChecaCST.h"
-#include "uCupomDocumento.h"
-#include "uPegaCFOP.h"
-#include "uSys.h"
+#include "coupon/uChecaCST.h"
+#include "coupon/uCupomDocumento.h"
+#include "coupon/uPegaCFOP.h"
+#include "support/uSys.h"
 
 using namespace CupomTexto;
 using namespace CupomCalculo;

@@ -1,11 +1,11 @@
 // Coupon payments: instalments with their form and card, then the document's payment terms and
 // closing fields.
 
-#include "uExecCMD.h"
+#include "coupon/uExecCMD.h"
 
-#include "uBibliot.h"
-#include "uCupomDocumento.h"
-#include "uSys.h"
+#include "support/uBibliot.h"
+#include "coupon/uCupomDocumento.h"
+#include "support/uSys.h"
 
 using namespace CupomTexto;
 

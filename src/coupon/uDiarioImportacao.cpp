@@ -1,14 +1,14 @@
-#include "uDiarioImportacao.h"
+#include "coupon/uDiarioImportacao.h"
 
-#include "uCp1252.h"
-#include "uErros.h"
-#include "uEsquemaERP.h"
-#include "uExecCMD.h"
-#include "uLog.h"
-#include "uMotivoRejeicao.h"
-#include "uQuery.h"
-#include "uSessao.h"
-#include "uSha256.h"
+#include "support/uCp1252.h"
+#include "support/uErros.h"
+#include "engine/uEsquemaERP.h"
+#include "coupon/uExecCMD.h"
+#include "support/uLog.h"
+#include "exchange/uMotivoRejeicao.h"
+#include "engine/uQuery.h"
+#include "engine/uSessao.h"
+#include "support/uSha256.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -188,8 +188,9 @@ QByteArray HashArquivo(const QString& caminho)
 
 // Once per state of the session: its generation moves whenever it is opened, closed or pointed at
 // other folders, which is when the table may be missing; the import asks before every file.
-void Garantir(TSessao& sessao)
+void Garantir()
 {
+    TSessao& sessao = TSessao::Padrao();
     static const TSessao* garantida = nullptr;
     static quint64 geracao = 0;
     if (garantida == &sessao && geracao == sessao.Geracao())
@@ -234,7 +235,7 @@ int Recuperar(const QString& diretorio)
     const QString reservas = PastaReservas(pastaOnline);
     if (!QFileInfo(reservas).isDir())
         return 0;
-    Garantir(TSessao::Padrao());
+    Garantir();
     int tratados = 0;
     const QStringList pastas = QDir(reservas).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
     for (const QString& estacao : pastas) {

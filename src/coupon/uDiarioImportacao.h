@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QString>
 
-class TSessao;
 
 // How a coupon file is imported exactly once, whatever moment the process dies in, and however
 // many integrators watch the same folder.
@@ -46,8 +45,9 @@ void ApagaCopiaCancelados(const QString& reservado);
 // SHA-256 of the file's content in hex; empty when the file cannot be read.
 QByteArray HashArquivo(const QString& caminho);
 
-// The journal table, created when missing (start-up of a data drive made by an older version).
-void Garantir(TSessao& sessao);
+// The journal table on the program's session, created when missing (a data drive made by an
+// older version).
+void Garantir();
 // Inside the caller's transaction.
 void Registra(const QString& nome, const QByteArray& hash);
 bool Registrado(const QString& nome, const QByteArray& hash);

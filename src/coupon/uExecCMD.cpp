@@ -1,17 +1,16 @@
-#include "uExecCMD.h"
+#include "coupon/uExecCMD.h"
 
-#include "uBibliot.h"
-#include "uCp1252.h"
-#include "uCupomDocumento.h"
-#include "uDiarioImportacao.h"
-#include "uErros.h"
-#include "uFalhaTransitoria.h"
-#include "uMemTable.h"
-#include "uRemessaPendente.h"
-#include "uSessao.h"
-#include "uSha256.h"
-#include "uTentativas.h"
-#include "uTransacao.h"
+#include "support/uBibliot.h"
+#include "support/uCp1252.h"
+#include "coupon/uCupomDocumento.h"
+#include "coupon/uDiarioImportacao.h"
+#include "support/uErros.h"
+#include "coupon/uFalhaTransitoria.h"
+#include "engine/uMemTable.h"
+#include "exchange/uRemessaPendente.h"
+#include "support/uSha256.h"
+#include "data/uTentativas.h"
+#include "data/uTransacao.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,12 +33,12 @@ void Apaga(const QString& caminho)
 // Another till's import on the same server may make the server give this transaction up (a row
 // both changed, a deadlock): the whole is undone and run again, under the retry policy, so a
 // conflict costs time and never a file. What still fails comes back as a message and its kind.
-QString TExecCmd::EmTransacao(TSessao& sessao, const std::function<bool()>& trabalho, TTipoFalhaBanco& falha)
+QString TExecCmd::EmTransacao(const std::function<bool()>& trabalho, TTipoFalhaBanco& falha)
 {
     try {
         Tentativas::Repete(
             [&] {
-                TTransacao transacao(sessao);
+                TTransacao transacao;
                 if (trabalho())
                     transacao.Confirma();
             },
@@ -144,7 +143,7 @@ void TExecCmd::Encerra()
 TExecCmd::TReserva TExecCmd::Reservar(const TCancelados& antes)
 {
     try {
-        DiarioImportacao::Garantir(TSessao::Padrao());
+        DiarioImportacao::Garantir();
         FReservado = DiarioImportacao::Reserva(PastaOnline(), FNome_Arquivo);
     } catch (const std::exception& e) {
         // Nothing moved: the file stays in ONLINE/ and the next tick tries again.
@@ -224,7 +223,6 @@ void TExecCmd::GravaRemessa(TNumeracaoPasta& numeracao)
 void TExecCmd::Execute()
 {
     Inicia();
-    TSessao& sessao = TSessao::Padrao();
     try {
         const TReserva reserva = Reservar(LeCancelados());
         if (reserva == TReserva::Fora) {
@@ -232,7 +230,7 @@ void TExecCmd::Execute()
             return;
         }
         if (reserva == TReserva::Converter) {
-            const QString erro = EmTransacao(sessao, [this] {
+            const QString erro = EmTransacao([this] {
                 MotivoRejeicao::Observa(FTipoFalha, [this] { Converter(); });
                 return FCausa.isNull();
             }, FFalha);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "uController.h"
-#include "uMotivoRejeicao.h"
-#include "uResumoImportacao.h"
-#include "uRuxo.h"
+#include "data/uController.h"
+#include "exchange/uMotivoRejeicao.h"
+#include "coupon/uResumoImportacao.h"
+#include "exchange/uRuxo.h"
 
 #include <QHash>
 #include <QSet>
@@ -15,7 +15,6 @@
 
 class TLoteImportacao;
 class TMemTable;
-class TSessao;
 struct TDocumentoCupom;
 
 // The import of one coupon file that Ruxo dropped into ONLINE: read it, turn its coupons into
@@ -107,7 +106,7 @@ private:
     // Runs `trabalho` in a transaction of the session, committed when it returns true and rolled
     // back when it returns false or raises. Returns the message of what it raised (null when
     // nothing did) and its kind in `falha`.
-    static QString EmTransacao(TSessao& sessao, const std::function<bool()>& trabalho, TTipoFalhaBanco& falha);
+    static QString EmTransacao(const std::function<bool()>& trabalho, TTipoFalhaBanco& falha);
     void EscreveCancelados(const TCancelados& c) const;
 
     struct TIndiceCupom

@@ -1,4 +1,4 @@
-#include "uFalhaTransitoria.h"
+#include "coupon/uFalhaTransitoria.h"
 
 QString DescricaoFalhaBanco(TTipoFalhaBanco falha)
 {

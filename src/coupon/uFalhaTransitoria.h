@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uErros.h"
+#include "support/uErros.h"
 
 #include <QString>
 

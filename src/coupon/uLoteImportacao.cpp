@@ -1,12 +1,11 @@
-#include "uLoteImportacao.h"
+#include "coupon/uLoteImportacao.h"
 
-#include "uCupomDocumento.h"
-#include "uDiarioImportacao.h"
-#include "uErros.h"
-#include "uFalhaTransitoria.h"
-#include "uRuxo.h"
-#include "uSessao.h"
-#include "uTentativas.h"
+#include "coupon/uCupomDocumento.h"
+#include "coupon/uDiarioImportacao.h"
+#include "support/uErros.h"
+#include "coupon/uFalhaTransitoria.h"
+#include "exchange/uRuxo.h"
+#include "data/uTentativas.h"
 
 #include <QFileInfo>
 
@@ -69,7 +68,6 @@ void TLoteImportacao::Executar()
 
 void TLoteImportacao::ExecutarJuntos()
 {
-    TSessao& sessao = TSessao::Padrao();
     std::vector<TExecCmd*> lidos;     // claimed and read, in order
     std::vector<TExecCmd*> converter; // those of them with coupons
     TExecCmd::TCancelados antes;
@@ -115,7 +113,7 @@ void TLoteImportacao::ExecutarJuntos()
         for (TExecCmd* t : converter)
             t->FDiasVerificados = &FDiasVerificados;
         try {
-            const QString erro = TExecCmd::EmTransacao(sessao, [&converter, &falhou] {
+            const QString erro = TExecCmd::EmTransacao([&converter, &falhou] {
                 for (TExecCmd* t : converter) {
                     t->Converter();
                     if (!t->FCausa.isNull()) {

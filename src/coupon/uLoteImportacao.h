@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uExecCMD.h"
+#include "coupon/uExecCMD.h"
 
 #include <QString>
 #include <QStringList>

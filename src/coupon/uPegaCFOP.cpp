@@ -1,6 +1,6 @@
-#include "uPegaCFOP.h"
+#include "coupon/uPegaCFOP.h"
 
-#include "uSys.h"
+#include "support/uSys.h"
 
 #include <array>
 #include <span>

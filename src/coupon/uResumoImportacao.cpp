@@ -1,11 +1,11 @@
-#include "uResumoImportacao.h"
+#include "coupon/uResumoImportacao.h"
 
-#include "uDiarioImportacao.h"
-#include "uLog.h"
-#include "uMemTable.h"
-#include "uQuery.h"
-#include "uRuxoRegistros.h"
-#include "uSessao.h"
+#include "coupon/uDiarioImportacao.h"
+#include "support/uLog.h"
+#include "engine/uMemTable.h"
+#include "engine/uQuery.h"
+#include "exchange/uRuxoRegistros.h"
+#include "engine/uSessao.h"
 
 #include <QHash>
 
@@ -106,7 +106,7 @@ void LinhaSucesso(const QString& nome, const TResumoImportacao& resumo)
 
 QList<TArquivoImportado> DoDia(const QDate& dia)
 {
-    DiarioImportacao::Garantir(TSessao::Padrao());
+    DiarioImportacao::Garantir();
     const TDateTime inicio = TDateTime::FromDate(dia);
     const TDateTime fim = TDateTime::FromDate(dia.addDays(1));
     const auto consulta = [&](TQuery& q, const QString& tabela, const QString& colunas) {

@@ -1,4 +1,4 @@
-#include "uVigiaArquivos.h"
+#include "coupon/uVigiaArquivos.h"
 
 #include <QFileInfo>
 #include <QSet>

@@ -1,10 +1,10 @@
 // The user's working-day number, which every document of the coupon import carries.
 
-#include "uController.h"
+#include "data/uController.h"
 
-#include "uErros.h"
-#include "uSessao.h"
-#include "uTransacao.h"
+#include "support/uErros.h"
+#include "engine/uSessao.h"
+#include "data/uTransacao.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "uController.h"
+#include "data/uController.h"
 
-#include "uErros.h"
+#include "support/uErros.h"
 
 TBaseController::~TBaseController()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uDaoBDE.h"
+#include "data/uDaoBDE.h"
 
 #include <functional>
 #include <memory>

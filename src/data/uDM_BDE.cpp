@@ -1,9 +1,9 @@
-#include "uDM_BDE.h"
+#include "data/uDM_BDE.h"
 
-#include "uBancoUnidade.h"
-#include "uErros.h"
-#include "uSys.h"
-#include "uUIPort.h"
+#include "engine/uBancoUnidade.h"
+#include "support/uErros.h"
+#include "support/uSys.h"
+#include "support/uUIPort.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uSessao.h"
+#include "engine/uSessao.h"
 
 #include <QString>
 #include <QStringList>

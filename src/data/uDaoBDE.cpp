@@ -1,12 +1,12 @@
-#include "uDaoBDE.h"
+#include "data/uDaoBDE.h"
 
-#include "uTentativas.h"
+#include "data/uTentativas.h"
 
-#include "uBibliot.h"
-#include "uErros.h"
-#include "uLog.h"
-#include "uUIPort.h"
-#include "uValoresSQL.h"
+#include "support/uBibliot.h"
+#include "support/uErros.h"
+#include "support/uLog.h"
+#include "support/uUIPort.h"
+#include "engine/uValoresSQL.h"
 
 #include <QThread>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "uErros.h"
-#include "UModel.h"
-#include "uMemTable.h"
-#include "uQuery.h"
-#include "uTipos.h"
+#include "support/uErros.h"
+#include "model/UModel.h"
+#include "engine/uMemTable.h"
+#include "engine/uQuery.h"
+#include "model/uTipos.h"
 
 #include <QSet>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "uTentativas.h"
+#include "data/uTentativas.h"
 
 #include <QThread>
 

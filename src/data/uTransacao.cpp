@@ -1,8 +1,8 @@
-#include "uTransacao.h"
+#include "data/uTransacao.h"
 
-#include "uLog.h"
-#include "uSessao.h"
-#include "uTentativas.h"
+#include "support/uLog.h"
+#include "engine/uSessao.h"
+#include "data/uTentativas.h"
 
 TTransacao::TTransacao(TSessao& sessao) : FSessao(sessao)
 {
@@ -15,6 +15,8 @@ TTransacao::TTransacao(TSessao& sessao) : FSessao(sessao)
                        });
     FAberta = true;
 }
+
+TTransacao::TTransacao() : TTransacao(TSessao::Padrao()) {}
 
 TTransacao::~TTransacao()
 {
@@ -34,6 +36,8 @@ void TTransacao::Confirma()
     FSessao.Commit();
     FAberta = false;
 }
+
+bool TTransacao::Executa(const std::function<bool()>& trabalho) { return Executa(TSessao::Padrao(), trabalho); }
 
 bool TTransacao::Executa(TSessao& sessao, const std::function<bool()>& trabalho)
 {

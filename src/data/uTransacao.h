@@ -11,6 +11,8 @@ class TTransacao
 {
 public:
     explicit TTransacao(TSessao& sessao);
+    // On the program's session: the import flows reach the engine only through this unit.
+    TTransacao();
     ~TTransacao();
     TTransacao(const TTransacao&) = delete;
     TTransacao& operator=(const TTransacao&) = delete;
@@ -24,6 +26,7 @@ public:
     // a transaction has `trabalho` run in that one, which is then the caller's to retry. Returns
     // what `trabalho` returned.
     static bool Executa(TSessao& sessao, const std::function<bool()>& trabalho);
+    static bool Executa(const std::function<bool()>& trabalho);
 
 private:
     TSessao& FSessao;

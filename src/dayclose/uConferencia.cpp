@@ -1,8 +1,8 @@
-#include "uConferencia.h"
+#include "dayclose/uConferencia.h"
 
-#include "uController.h"
-#include "uMemTable.h"
-#include "uReducaoZ.h"
+#include "data/uController.h"
+#include "engine/uMemTable.h"
+#include "dayclose/uReducaoZ.h"
 
 #include <QSet>
 

@@ -1,15 +1,15 @@
-#include "uImportaReducaoZ.h"
-#include "uImportaReducaoZTeste.h"
+#include "dayclose/uImportaReducaoZ.h"
+#include "dayclose/uImportaReducaoZTeste.h"
 
-#include "uBibliot.h"
-#include "uController.h"
-#include "uErros.h"
-#include "uLog.h"
-#include "uReducaoZ.h"
-#include "uRetornoRejeitados.h"
-#include "uRuxo.h"
-#include "uSys.h"
-#include "uUIPort.h"
+#include "support/uBibliot.h"
+#include "data/uController.h"
+#include "support/uErros.h"
+#include "support/uLog.h"
+#include "dayclose/uReducaoZ.h"
+#include "dayclose/uRetornoRejeitados.h"
+#include "exchange/uRuxo.h"
+#include "support/uSys.h"
+#include "support/uUIPort.h"
 
 #include <QDate>
 #include <QDir>

@@ -1,13 +1,12 @@
-#include "uReducaoZ.h"
+#include "dayclose/uReducaoZ.h"
 
-#include "uBibliot.h"
-#include "uTransacao.h"
-#include "uController.h"
-#include "uErros.h"
-#include "uLog.h"
-#include "uRuxo.h"
-#include "uSessao.h"
-#include "uSys.h"
+#include "support/uBibliot.h"
+#include "data/uTransacao.h"
+#include "data/uController.h"
+#include "support/uErros.h"
+#include "support/uLog.h"
+#include "exchange/uRuxo.h"
+#include "support/uSys.h"
 
 #include <QStringList>
 #include <QVariantList>
@@ -131,7 +130,7 @@ bool ConverterReducaoZ(TRuxo& Ruxo, TDateTime DataInicial)
     // Another till's import holding the lock is waited for, and a transaction the engine gave up
     // for another is run again whole, as for the coupon import.
     try {
-        TTransacao::Executa(TSessao::Padrao(), [&] {
+        TTransacao::Executa([&] {
             Sys_.Numero_do_CRO = croAnterior;
             for (const TReg_017& Z : retorno.Reg_017) {
                 if (Z.Data_Reducao < DataInicial)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TDateTime.h"
-#include "uBibliot.h"
+#include "support/TDateTime.h"
+#include "support/uBibliot.h"
 
 #include <QString>
 

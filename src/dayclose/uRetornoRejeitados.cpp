@@ -1,9 +1,9 @@
-#include "uRetornoRejeitados.h"
+#include "dayclose/uRetornoRejeitados.h"
 
-#include "uErros.h"
-#include "uLog.h"
-#include "uRejeitados.h"
-#include "uRetorno.h"
+#include "support/uErros.h"
+#include "support/uLog.h"
+#include "exchange/uRejeitados.h"
+#include "exchange/uRetorno.h"
 
 namespace RetornoRejeitados {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "uParams.h"
-#include "uTiposCampo.h"
-#include "uTradutorSQL.h"
+#include "engine/uParams.h"
+#include "engine/uTiposCampo.h"
+#include "engine/uTradutorSQL.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,8 +1,8 @@
-#include "uBackendPostgres.h"
+#include "engine/uBackendPostgres.h"
 
-#include "uErros.h"
-#include "uFalhasBanco.h"
-#include "uValoresSQL.h"
+#include "support/uErros.h"
+#include "engine/uFalhasBanco.h"
+#include "engine/uValoresSQL.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uBackend.h"
+#include "engine/uBackend.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "uBackend.h"
-#include "uFalhasBanco.h"
+#include "engine/uBackend.h"
+#include "engine/uFalhasBanco.h"
 
-#include "uErros.h"
-#include "uValoresSQL.h"
+#include "support/uErros.h"
+#include "engine/uValoresSQL.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
-#include "uBancoUnidade.h"
+#include "engine/uBancoUnidade.h"
 
-#include "UModel.h"
-#include "uErros.h"
-#include "uEsquemaERP.h"
-#include "uIni.h"
-#include "uUIPort.h"
+#include "model/UModel.h"
+#include "support/uErros.h"
+#include "engine/uEsquemaERP.h"
+#include "support/uIni.h"
+#include "support/uUIPort.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "uBackendPostgres.h"
-#include "uSessao.h"
+#include "engine/uBackendPostgres.h"
+#include "engine/uSessao.h"
 
 #include <QString>
 

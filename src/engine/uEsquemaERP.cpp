@@ -1,8 +1,8 @@
-#include "uEsquemaERP.h"
+#include "engine/uEsquemaERP.h"
 
-#include "UModel.h"
-#include "uErros.h"
-#include "uQuery.h"
+#include "model/UModel.h"
+#include "support/uErros.h"
+#include "engine/uQuery.h"
 
 #include <QDate>
 #include <QHash>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "TDateTime.h"
-#include "uSessao.h"
-#include "uTipos.h"
+#include "support/TDateTime.h"
+#include "engine/uSessao.h"
+#include "model/uTipos.h"
 
 #include <QList>
 #include <QStringList>

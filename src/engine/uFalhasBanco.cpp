@@ -1,4 +1,4 @@
-#include "uFalhasBanco.h"
+#include "engine/uFalhasBanco.h"
 
 #include <sqlite3.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uErros.h"
+#include "support/uErros.h"
 
 // The engines' own codes read as kinds of failure, so that nothing above the engine has to
 // recognise a message to know whether to wait, retry, keep the file for later or give up.

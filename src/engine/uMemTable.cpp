@@ -1,7 +1,7 @@
-#include "uMemTable.h"
+#include "engine/uMemTable.h"
 
-#include "Currency.h"
-#include "uErros.h"
+#include "support/Currency.h"
+#include "support/uErros.h"
 
 #include <QDataStream>
 #include <QIODevice>

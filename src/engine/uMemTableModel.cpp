@@ -1,4 +1,4 @@
-#include "uMemTableModel.h"
+#include "engine/uMemTableModel.h"
 
 TMemTableModel::TMemTableModel(TMemTable* tabela, QObject* parent)
     : QAbstractTableModel(parent), FTabela(tabela)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uMemTable.h"
+#include "engine/uMemTable.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>

@@ -1,7 +1,7 @@
-#include "uParams.h"
+#include "engine/uParams.h"
 
-#include "uErros.h"
-#include "uTradutorSQL.h"
+#include "support/uErros.h"
+#include "engine/uTradutorSQL.h"
 
 QString TParam::AsString() const
 {

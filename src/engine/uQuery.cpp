@@ -1,7 +1,7 @@
-#include "uQuery.h"
+#include "engine/uQuery.h"
 
-#include "uErros.h"
-#include "uValoresSQL.h"
+#include "support/uErros.h"
+#include "engine/uValoresSQL.h"
 
 void TLinhasSQL::SetText(const QString& texto)
 {

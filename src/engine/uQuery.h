@@ -24,8 +24,8 @@
 // Transactions are the session's: TSessao::Padrao().StartTransaction() / Commit() / Rollback().
 // Errors are EDatabaseError with the backend's message (a missing table names alias and table).
 
-#include "uParams.h"
-#include "uSessao.h"
+#include "engine/uParams.h"
+#include "engine/uSessao.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "uSessao.h"
+#include "engine/uSessao.h"
 
-#include "uErros.h"
+#include "support/uErros.h"
 
 #include <cstdio>
 #include <cstdlib>

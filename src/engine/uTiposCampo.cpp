@@ -1,4 +1,4 @@
-#include "uTiposCampo.h"
+#include "engine/uTiposCampo.h"
 
 namespace {
 

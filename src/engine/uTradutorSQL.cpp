@@ -1,6 +1,6 @@
-#include "uTradutorSQL.h"
+#include "engine/uTradutorSQL.h"
 
-#include "uErros.h"
+#include "support/uErros.h"
 
 namespace {
 

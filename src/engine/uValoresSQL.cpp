@@ -1,6 +1,6 @@
-#include "uValoresSQL.h"
+#include "engine/uValoresSQL.h"
 
-#include "uErros.h"
+#include "support/uErros.h"
 
 #include <cstdio>
 

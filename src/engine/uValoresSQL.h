@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TDateTime.h"
-#include "uTiposCampo.h"
+#include "support/TDateTime.h"
+#include "engine/uTiposCampo.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "uArquivo.h"
+#include "exchange/uArquivo.h"
 
-#include "uErros.h"
-#include "uNumeracaoPasta.h"
-#include "uRuxo.h"
+#include "support/uErros.h"
+#include "exchange/uNumeracaoPasta.h"
+#include "exchange/uRuxo.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uRuxoRegistros.h"
+#include "exchange/uRuxoRegistros.h"
 
 #include <QString>
 

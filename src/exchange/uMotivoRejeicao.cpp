@@ -1,10 +1,10 @@
-#include "uMotivoRejeicao.h"
+#include "exchange/uMotivoRejeicao.h"
 
-#include "uCp1252.h"
-#include "uErros.h"
-#include "uLog.h"
-#include "uRetorno.h"
-#include "TDateTime.h"
+#include "support/uCp1252.h"
+#include "support/uErros.h"
+#include "support/uLog.h"
+#include "exchange/uRetorno.h"
+#include "support/TDateTime.h"
 
 #include <QDir>
 #include <QFile>

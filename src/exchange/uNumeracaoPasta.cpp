@@ -1,7 +1,7 @@
-#include "uNumeracaoPasta.h"
+#include "exchange/uNumeracaoPasta.h"
 
-#include "uErros.h"
-#include "uRuxoCampos.h"
+#include "support/uErros.h"
+#include "exchange/uRuxoCampos.h"
 
 #include <QDir>
 #include <QFile>

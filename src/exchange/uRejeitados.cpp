@@ -1,6 +1,6 @@
-#include "uRejeitados.h"
+#include "exchange/uRejeitados.h"
 
-#include "uErros.h"
+#include "support/uErros.h"
 
 #include <QDir>
 #include <QFile>

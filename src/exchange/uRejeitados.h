@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uMotivoRejeicao.h"
+#include "exchange/uMotivoRejeicao.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "uRemessa.h"
+#include "exchange/uRemessa.h"
 
-#include "uCp1252.h"
+#include "support/uCp1252.h"
 
 #include <QFile>
 

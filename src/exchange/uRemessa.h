@@ -1,7 +1,7 @@
 #pragma once
 
-#include "uArquivo.h"
-#include "uNumeracaoPasta.h"
+#include "exchange/uArquivo.h"
+#include "exchange/uNumeracaoPasta.h"
 
 // The kinds of shipment, each named after the record type it carries.
 enum TTpRemessa {

@@ -1,11 +1,11 @@
-#include "uRemessaPendente.h"
+#include "exchange/uRemessaPendente.h"
 
-#include "uCp1252.h"
-#include "uErros.h"
-#include "uLog.h"
-#include "uRemessa.h"
-#include "uRuxo.h"
-#include "uRuxoLayout.h"
+#include "support/uCp1252.h"
+#include "support/uErros.h"
+#include "support/uLog.h"
+#include "exchange/uRemessa.h"
+#include "exchange/uRuxo.h"
+#include "exchange/uRuxoLayout.h"
 
 #include <QCryptographicHash>
 #include <QDir>

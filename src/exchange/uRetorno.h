@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uArquivo.h"
+#include "exchange/uArquivo.h"
 
 class TSha256;
 

@@ -1,6 +1,6 @@
-#include "uRuxo.h"
+#include "exchange/uRuxo.h"
 
-#include "uCp1252.h"
+#include "support/uCp1252.h"
 
 #include <QDir>
 #include <QFileInfo>

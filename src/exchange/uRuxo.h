@@ -1,9 +1,9 @@
 #pragma once
 
-#include "uRemessa.h"
-#include "uRetorno.h"
-#include "uRuxoCampos.h"
-#include "uRuxoRegistros.h"
+#include "exchange/uRemessa.h"
+#include "exchange/uRetorno.h"
+#include "exchange/uRuxoCampos.h"
+#include "exchange/uRuxoRegistros.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "uRuxoCampos.h"
+#include "exchange/uRuxoCampos.h"
 
-#include "uCp1252.h"
+#include "support/uCp1252.h"
 
 #include <QDate>
 #include <QTime>

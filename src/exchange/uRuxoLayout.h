@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uRuxoCampos.h"
+#include "exchange/uRuxoCampos.h"
 
 #include <QByteArray>
 #include <QString>

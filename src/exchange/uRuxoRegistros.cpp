@@ -1,6 +1,6 @@
-#include "uRuxoRegistros.h"
+#include "exchange/uRuxoRegistros.h"
 
-#include "uCp1252.h"
+#include "support/uCp1252.h"
 
 using Ruxo::TCampo;
 using C = Ruxo::TCodificacao;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "uErros.h"
-#include "uRuxoLayout.h"
+#include "support/uErros.h"
+#include "exchange/uRuxoLayout.h"
 
 #include <QString>
 

@@ -1,15 +1,15 @@
 // teskvado [--ini ARQUIVO] [RAIZ-OU-LETRA]: the desktop integrator.
 #include <QProgressBar>  // before uUIDesktop.h, whose inline setter needs the whole type
 
-#include "uAlocador.h"
-#include "uAplicacao.h"
-#include "uBibliot.h"
-#include "uErros.h"
-#include "uInicio.h"
-#include "uMensagensTesk.h"
-#include "uSplash.h"
-#include "uTeskVado.h"
-#include "uUIDesktop.h"
+#include "support/uAlocador.h"
+#include "gui/uAplicacao.h"
+#include "support/uBibliot.h"
+#include "support/uErros.h"
+#include "app/uInicio.h"
+#include "gui/uMensagensTesk.h"
+#include "gui/uSplash.h"
+#include "gui/uTeskVado.h"
+#include "gui/uUIDesktop.h"
 
 #include <QPointer>
 #include <QTimer>

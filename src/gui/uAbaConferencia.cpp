@@ -1,8 +1,8 @@
-#include "uAbaConferencia.h"
+#include "gui/uAbaConferencia.h"
 
-#include "uErros.h"
-#include "uLog.h"
-#include "uSys.h"
+#include "support/uErros.h"
+#include "support/uLog.h"
+#include "support/uSys.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uConferencia.h"
+#include "dayclose/uConferencia.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,8 +1,8 @@
-#include "uAbaImportados.h"
+#include "gui/uAbaImportados.h"
 
-#include "uErros.h"
-#include "uLog.h"
-#include "uResumoImportacao.h"
+#include "support/uErros.h"
+#include "support/uLog.h"
+#include "coupon/uResumoImportacao.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>

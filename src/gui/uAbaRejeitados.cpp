@@ -1,8 +1,8 @@
-#include "uAbaRejeitados.h"
+#include "gui/uAbaRejeitados.h"
 
-#include "uErros.h"
-#include "uLog.h"
-#include "uRejeitados.h"
+#include "support/uErros.h"
+#include "support/uLog.h"
+#include "exchange/uRejeitados.h"
 
 #include <QDesktopServices>
 #include <QDir>

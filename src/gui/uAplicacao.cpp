@@ -1,7 +1,7 @@
-#include "uAplicacao.h"
+#include "gui/uAplicacao.h"
 
-#include "uLog.h"
-#include "uNucleoTeskVado.h"
+#include "support/uLog.h"
+#include "app/uNucleoTeskVado.h"
 
 #include <exception>
 

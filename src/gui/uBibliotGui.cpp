@@ -1,4 +1,4 @@
-#include "uBibliotGui.h"
+#include "gui/uBibliotGui.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

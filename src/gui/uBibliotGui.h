@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uBibliot.h"
+#include "support/uBibliot.h"
 
 #include <QObject>
 

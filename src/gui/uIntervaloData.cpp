@@ -1,6 +1,6 @@
-#include "uIntervaloData.h"
+#include "gui/uIntervaloData.h"
 
-#include "uBibliotGui.h"
+#include "gui/uBibliotGui.h"
 
 #include <QDateTimeEdit>
 #include <QFrame>

@@ -1,6 +1,6 @@
-#include "uMensagensTesk.h"
+#include "gui/uMensagensTesk.h"
 
-#include "uErros.h"
+#include "support/uErros.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
-#include "uSplash.h"
+#include "gui/uSplash.h"
 
-#include "uBibliot.h"
+#include "support/uBibliot.h"
 
 #include <QFile>
 #include <QFrame>

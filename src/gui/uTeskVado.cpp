@@ -1,14 +1,14 @@
-#include "uTeskVado.h"
+#include "gui/uTeskVado.h"
 
-#include "uBibliotGui.h"
-#include "uAbaConferencia.h"
-#include "uAbaImportados.h"
-#include "uAbaRejeitados.h"
-#include "uImportaReducaoZ.h"
-#include "uMemTable.h"
-#include "uMemTableModel.h"
-#include "uUpdate.h"
-#include "uValida.h"
+#include "gui/uBibliotGui.h"
+#include "gui/uAbaConferencia.h"
+#include "gui/uAbaImportados.h"
+#include "gui/uAbaRejeitados.h"
+#include "dayclose/uImportaReducaoZ.h"
+#include "engine/uMemTable.h"
+#include "engine/uMemTableModel.h"
+#include "gui/uUpdate.h"
+#include "gui/uValida.h"
 
 #include <QAction>
 #include <QApplication>

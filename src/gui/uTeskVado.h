@@ -1,9 +1,9 @@
 #pragma once
 
-#include "uBibliot.h"
-#include "uLog.h"
-#include "uNucleoTeskVado.h"
-#include "uVisaoTeskVado.h"
+#include "support/uBibliot.h"
+#include "support/uLog.h"
+#include "app/uNucleoTeskVado.h"
+#include "app/uVisaoTeskVado.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -1,7 +1,7 @@
-#include "uUIDesktop.h"
+#include "gui/uUIDesktop.h"
 
-#include "uIntervaloData.h"
-#include "uMensagensTesk.h"
+#include "gui/uIntervaloData.h"
+#include "gui/uMensagensTesk.h"
 
 #include <QApplication>
 #include <QProgressBar>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uUIPort.h"
+#include "support/uUIPort.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
-#include "uUpdate.h"
+#include "gui/uUpdate.h"
 
-#include "uBibliot.h"
+#include "support/uBibliot.h"
 
 #include <QDesktopServices>
 #include <QEventLoop>

@@ -1,7 +1,7 @@
-#include "uValida.h"
+#include "gui/uValida.h"
 
-#include "Currency.h"
-#include "TDateTime.h"
+#include "support/Currency.h"
+#include "support/TDateTime.h"
 
 #include <QDate>
 #include <QDateTime>

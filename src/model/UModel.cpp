@@ -1,6 +1,6 @@
-#include "UModel.h"
+#include "model/UModel.h"
 
-#include "uErros.h"
+#include "support/uErros.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -41,7 +41,7 @@ std::unique_ptr<TClasseBase> Fabrica()
     }
 #define TV_MODEL_DESCRITOR_SEM(nome)
 #define TV_TABELA(diretorio, nome, tipo) TV_MODEL_DESCRITOR_##tipo(nome)
-#include "uTabelas.inc"
+#include "model/uTabelas.inc"
 #undef TV_TABELA
 
 namespace {
@@ -53,7 +53,7 @@ using TDescritorFn = const TClasseModel& (*)();
 #define TV_MODEL_FN_SEM(nome) nullptr,
 #define TV_TABELA(diretorio, nome, tipo) TV_MODEL_FN_##tipo(nome)
 constexpr TDescritorFn DescritoresPorTabela[] = {
-#include "uTabelas.inc"
+#include "model/uTabelas.inc"
 };
 #undef TV_TABELA
 static_assert(std::size(DescritoresPorTabela) == QtdTabelas);

@@ -25,10 +25,10 @@
 // that does not convert, a descriptor used on an object of another class). A failed set leaves the
 // object untouched.
 
-#include "Currency.h"
-#include "TDateTime.h"
-#include "uAttributes.h"
-#include "uTipos.h"
+#include "support/Currency.h"
+#include "support/TDateTime.h"
+#include "model/uAttributes.h"
+#include "model/uTipos.h"
 
 #include <QHash>
 #include <QString>
@@ -208,7 +208,7 @@ using TDateTime = ::TDateTime;
 using Integer = int;
 } // namespace TiposModel
 
-#include "UModelColunas.inc"
+#include "model/UModelColunas.inc"
 
 #define TV_MODEL_MEMBRO(coluna, nome, tipo) TiposModel::tipo nome{};
 #define TV_MODEL_CABECALHO(nome)                                       \
@@ -231,7 +231,7 @@ using Integer = int;
     };
 #define TV_MODEL_DECLARA_SEM(nome)
 #define TV_TABELA(diretorio, nome, tipo) TV_MODEL_DECLARA_##tipo(nome)
-#include "uTabelas.inc"
+#include "model/uTabelas.inc"
 #undef TV_TABELA
 #undef TV_MODEL_DECLARA_SEM
 #undef TV_MODEL_DECLARA_VAZIA

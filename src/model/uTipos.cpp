@@ -1,6 +1,6 @@
-#include "uTipos.h"
+#include "model/uTipos.h"
 
-#include "uErros.h"
+#include "support/uErros.h"
 
 #include <array>
 #include <string_view>
@@ -45,7 +45,7 @@ constexpr bool SEM = false;
 
 constexpr TDadosTabela Tabelas[] = {
 #define TV_TABELA(diretorio, nome, tipo) {#nome, diretorio, tipo},
-#include "uTabelas.inc"
+#include "model/uTabelas.inc"
 #undef TV_TABELA
 };
 static_assert(std::size(Tabelas) == QtdTabelas);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uTipoOcorrencia.h"
+#include "support/uTipoOcorrencia.h"
 
 #include <QString>
 
@@ -33,7 +33,7 @@ inline constexpr int QtdDiretorios = 18;
 // Every ERP table, "ttb" + the full table name (database prefix + bare name), in catalogue order.
 enum TTabelas : uint16_t {
 #define TV_TABELA(diretorio, nome, tipo) ttb##nome,
-#include "uTabelas.inc"
+#include "model/uTabelas.inc"
 #undef TV_TABELA
 };
 inline constexpr int QtdTabelas = 626;

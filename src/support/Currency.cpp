@@ -1,6 +1,6 @@
-#include "Currency.h"
+#include "support/Currency.h"
 
-#include "uErros.h"
+#include "support/uErros.h"
 
 #include <cmath>
 #include <limits>

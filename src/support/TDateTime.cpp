@@ -1,4 +1,4 @@
-#include "TDateTime.h"
+#include "support/TDateTime.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "uAlocador.h"
+#include "support/uAlocador.h"
 
 #include <cstdlib>  // brings __GLIBC__ when the C library is glibc
 

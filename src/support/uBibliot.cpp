@@ -1,8 +1,8 @@
-#include "uBibliot.h"
+#include "support/uBibliot.h"
 
-#include "uErros.h"
-#include "uIni.h"
-#include "uLog.h"
+#include "support/uErros.h"
+#include "support/uIni.h"
+#include "support/uLog.h"
 
 #include <QCoreApplication>
 #include <QDir>

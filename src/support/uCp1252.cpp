@@ -1,6 +1,6 @@
-#include "uCp1252.h"
+#include "support/uCp1252.h"
 
-#include "uErros.h"
+#include "support/uErros.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "uIni.h"
+#include "support/uIni.h"
 
-#include "uCp1252.h"
-#include "uErros.h"
+#include "support/uCp1252.h"
+#include "support/uErros.h"
 
 #include <QDir>
 #include <QFile>

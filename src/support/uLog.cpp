@@ -1,9 +1,9 @@
-#include "uLog.h"
+#include "support/uLog.h"
 
-#include "uBibliot.h"
-#include "uCp1252.h"
-#include "uErros.h"
-#include "uUIPort.h"
+#include "support/uBibliot.h"
+#include "support/uCp1252.h"
+#include "support/uErros.h"
+#include "support/uUIPort.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TDateTime.h"
-#include "uTipoOcorrencia.h"
+#include "support/TDateTime.h"
+#include "support/uTipoOcorrencia.h"
 
 #include <QFile>
 #include <QList>

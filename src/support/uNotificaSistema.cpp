@@ -1,4 +1,4 @@
-#include "uNotificaSistema.h"
+#include "support/uNotificaSistema.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "uSaidaConsole.h"
+#include "support/uSaidaConsole.h"
 
 #ifdef _WIN32
 #include <io.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uLog.h"
+#include "support/uLog.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "uSha256.h"
+#include "support/uSha256.h"
 
 #include <QIODevice>
 

@@ -1,3 +1,3 @@
-#include "uSys.h"
+#include "support/uSys.h"
 
 TSys Sys_;

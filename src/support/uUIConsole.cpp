@@ -1,4 +1,4 @@
-#include "uUIConsole.h"
+#include "support/uUIConsole.h"
 
 #include <QCoreApplication>
 

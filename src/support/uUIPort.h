@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TDateTime.h"
+#include "support/TDateTime.h"
 
 #include <QString>
 

@@ -1,22 +1,22 @@
 // The session core against the in-memory window, on a temporary data drive holding the demo
 // company: creation, activation and parameter loading, "Ativar", the monitoring cycle (with a
 // recorder in place of the import task) and the day-closing check.
-#include "uBibliot.h"
-#include "uController.h"
-#include "uErros.h"
-#include "uEsquemaERP.h"
-#include "uExecCMD.h"
-#include "uLoteImportacao.h"
-#include "uIni.h"
-#include "uInicio.h"
-#include "uLog.h"
-#include "uMemTable.h"
-#include "uNucleoTeskVado.h"
-#include "uSessao.h"
-#include "uSys.h"
-#include "uTelaMemoria.h"
-#include "uUIConsole.h"
-#include "uVisaoMemoria.h"
+#include "support/uBibliot.h"
+#include "data/uController.h"
+#include "support/uErros.h"
+#include "engine/uEsquemaERP.h"
+#include "coupon/uExecCMD.h"
+#include "coupon/uLoteImportacao.h"
+#include "support/uIni.h"
+#include "app/uInicio.h"
+#include "support/uLog.h"
+#include "engine/uMemTable.h"
+#include "app/uNucleoTeskVado.h"
+#include "engine/uSessao.h"
+#include "support/uSys.h"
+#include "support/uTelaMemoria.h"
+#include "support/uUIConsole.h"
+#include "app/uVisaoMemoria.h"
 
 #include <gtest/gtest.h>
 

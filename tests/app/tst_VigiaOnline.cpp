@@ -1,6 +1,6 @@
 // The watch on ONLINE/: one call for a burst of changes, and a folder that appears or comes back
 // is watched again at the next cycle.
-#include "uVigiaOnline.h"
+#include "app/uVigiaOnline.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "uUnidadeTeste.h"
 
-#include "uBackendPostgres.h"
-#include "uBancoUnidade.h"
-#include "uErros.h"
-#include "uIni.h"
+#include "engine/uBackendPostgres.h"
+#include "engine/uBancoUnidade.h"
+#include "support/uErros.h"
+#include "support/uIni.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Currency.h"
-#include "TDateTime.h"
+#include "support/Currency.h"
+#include "support/TDateTime.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,5 +1,5 @@
-#include "uChecaCST.h"
-#include "uLog.h"
+#include "coupon/uChecaCST.h"
+#include "support/uLog.h"
 
 #include <QRegularExpression>
 

@@ -1,5 +1,5 @@
 #include "ImprimeCupom.h"
-#include "uCupomCalculo.h"
+#include "coupon/uCupomCalculo.h"
 
 #include <gtest/gtest.h>
 

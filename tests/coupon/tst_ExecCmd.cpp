@@ -1,7 +1,7 @@
 // The import of coupon files against a real data drive in a temporary folder.
 
 #include "AmbienteImportacao.h"
-#include "uMotivoRejeicao.h"
+#include "exchange/uMotivoRejeicao.h"
 
 namespace {
 

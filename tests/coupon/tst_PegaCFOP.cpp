@@ -1,5 +1,5 @@
-#include "uPegaCFOP.h"
-#include "uSys.h"
+#include "coupon/uPegaCFOP.h"
+#include "support/uSys.h"
 
 #include <gtest/gtest.h>
 

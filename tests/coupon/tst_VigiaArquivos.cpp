@@ -1,6 +1,6 @@
 // Files still being written wait; finished files go together in one tick.
 
-#include "uVigiaArquivos.h"
+#include "coupon/uVigiaArquivos.h"
 
 #include <QFile>
 #include <QTemporaryDir>

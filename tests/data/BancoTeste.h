@@ -5,13 +5,13 @@
 // SQLite, or through the engine on a test server, the default session pointed at it, and a log
 // and UI port that remember what they got.
 
-#include "UModel.h"
-#include "uErros.h"
-#include "uLog.h"
-#include "uSessao.h"
-#include "uTelaMemoria.h"
-#include "uQuery.h"
-#include "uUIConsole.h"
+#include "model/UModel.h"
+#include "support/uErros.h"
+#include "support/uLog.h"
+#include "engine/uSessao.h"
+#include "support/uTelaMemoria.h"
+#include "engine/uQuery.h"
+#include "support/uUIConsole.h"
 #include "uUnidadeTeste.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "BancoTeste.h"
 
-#include "uController.h"
-#include "uDaoBDE.h"
-#include "uErros.h"
-#include "uQuery.h"
+#include "data/uController.h"
+#include "data/uDaoBDE.h"
+#include "support/uErros.h"
+#include "engine/uQuery.h"
 
 #include <QPointer>
 #include <QProcess>

@@ -1,6 +1,6 @@
-#include "uDM_BDE.h"
-#include "uSys.h"
-#include "uUIConsole.h"
+#include "data/uDM_BDE.h"
+#include "support/uSys.h"
+#include "support/uUIConsole.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
-#include "uMemTable.h"
-#include "uMemTableModel.h"
+#include "engine/uMemTable.h"
+#include "engine/uMemTableModel.h"
 
-#include "Currency.h"
-#include "uErros.h"
+#include "support/Currency.h"
+#include "support/uErros.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

@@ -4,16 +4,16 @@
 // cases add the day-closing rows they need), the exchange folder RETORNO, a fixed clock on
 // 20/03/2026 10:00, a log with a remembering screen and a console UI port that stays quiet.
 
-#include "UModel.h"
-#include "uDM_BDE.h"
-#include "uEsquemaERP.h"
-#include "uImportaReducaoZTeste.h"
-#include "uLog.h"
-#include "uReducaoZ.h"
-#include "uRuxo.h"
-#include "uSys.h"
-#include "uTelaMemoria.h"
-#include "uUIConsole.h"
+#include "model/UModel.h"
+#include "data/uDM_BDE.h"
+#include "engine/uEsquemaERP.h"
+#include "dayclose/uImportaReducaoZTeste.h"
+#include "support/uLog.h"
+#include "dayclose/uReducaoZ.h"
+#include "exchange/uRuxo.h"
+#include "support/uSys.h"
+#include "support/uTelaMemoria.h"
+#include "support/uUIConsole.h"
 #include "uUnidadeTeste.h"
 
 #include <QDir>

@@ -3,10 +3,10 @@
 
 #include "AmbienteReducao.h"
 
-#include "uConferencia.h"
-#include "uController.h"
-#include "uRejeitados.h"
-#include "uRetornoRejeitados.h"
+#include "dayclose/uConferencia.h"
+#include "data/uController.h"
+#include "exchange/uRejeitados.h"
+#include "dayclose/uRetornoRejeitados.h"
 
 #include <QFile>
 

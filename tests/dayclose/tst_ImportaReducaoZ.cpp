@@ -3,10 +3,10 @@
 
 #include "AmbienteReducao.h"
 
-#include "uController.h"
-#include "uCp1252.h"
-#include "uImportaReducaoZ.h"
-#include "uRuxoLayout.h"
+#include "data/uController.h"
+#include "support/uCp1252.h"
+#include "dayclose/uImportaReducaoZ.h"
+#include "exchange/uRuxoLayout.h"
 
 #include <QFile>
 

@@ -2,7 +2,7 @@
 
 #include "AmbienteReducao.h"
 
-#include "uErros.h"
+#include "support/uErros.h"
 
 namespace {
 

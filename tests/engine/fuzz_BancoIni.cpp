@@ -1,7 +1,7 @@
 // libFuzzer target for the drive's Sistemas/BANCO.INI, written by a technician: any bytes choose
 // SQLite, a usable PostgreSQL server, or a stop with the reason; never a crash, and never a
 // server setting the connection would have to second-guess.
-#include "uBancoUnidade.h"
+#include "engine/uBancoUnidade.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "uErros.h"
-#include "uQuery.h"
-#include "uSessao.h"
-#include "uValoresSQL.h"
+#include "support/uErros.h"
+#include "engine/uQuery.h"
+#include "engine/uSessao.h"
+#include "engine/uValoresSQL.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "UModel.h"
-#include "uBibliot.h"
-#include "uErros.h"
-#include "uEsquemaERP.h"
-#include "uQuery.h"
+#include "model/UModel.h"
+#include "support/uBibliot.h"
+#include "support/uErros.h"
+#include "engine/uEsquemaERP.h"
+#include "engine/uQuery.h"
 
 #include <QCoreApplication>
 #include <QProcess>

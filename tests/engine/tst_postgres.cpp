@@ -1,17 +1,17 @@
 // The shared-server backend. Cases that need a server run when TESKVADO_TESTE_PG names one
 // (scripts/postgres.sh start prints it) and skip otherwise; the dialect and the refusals that
 // need no server always run.
-#include "UModel.h"
-#include "uBackendPostgres.h"
-#include "uBancoUnidade.h"
-#include "uDM_BDE.h"
-#include "uErros.h"
-#include "uEsquemaERP.h"
-#include "uIni.h"
-#include "uQuery.h"
-#include "uSys.h"
-#include "uTradutorSQL.h"
-#include "uUIConsole.h"
+#include "model/UModel.h"
+#include "engine/uBackendPostgres.h"
+#include "engine/uBancoUnidade.h"
+#include "data/uDM_BDE.h"
+#include "support/uErros.h"
+#include "engine/uEsquemaERP.h"
+#include "support/uIni.h"
+#include "engine/uQuery.h"
+#include "support/uSys.h"
+#include "engine/uTradutorSQL.h"
+#include "support/uUIConsole.h"
 #include "uUnidadeTeste.h"
 
 #include <QCoreApplication>

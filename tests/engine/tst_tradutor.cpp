@@ -1,5 +1,5 @@
-#include "uErros.h"
-#include "uTradutorSQL.h"
+#include "support/uErros.h"
+#include "engine/uTradutorSQL.h"
 
 #include <gtest/gtest.h>
 

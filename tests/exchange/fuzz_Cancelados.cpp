@@ -7,9 +7,9 @@
 // of a cancelled coupon with the number of its first line (so every comparison and removal runs),
 // or, when the first byte is odd, a coupon that is not cancelled with one cancelled item (so the
 // store is added to or replaced).
-#include "uCp1252.h"
-#include "uRuxo.h"
-#include "uSys.h"
+#include "support/uCp1252.h"
+#include "exchange/uRuxo.h"
+#include "support/uSys.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // libFuzzer target for Ruxo's answer log of a day-closing request: any bytes give the log's
 // lines and whether it holds the success line, or our exception naming the file; never a crash.
 // Every line of the file comes back, so the user sees all Ruxo said.
-#include "uCp1252.h"
-#include "uRuxo.h"
+#include "support/uCp1252.h"
+#include "exchange/uRuxo.h"
 
 #include <QDir>
 #include <QFile>

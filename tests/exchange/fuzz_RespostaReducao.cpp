@@ -3,8 +3,8 @@
 // never in a crash, a hang or memory spent on a line that never ends. Every reduction and rate
 // read must also go out again as a line of its record's width, as the simulator and the tests
 // write them from what they read.
-#include "uRuxo.h"
-#include "uSys.h"
+#include "exchange/uRuxo.h"
+#include "support/uSys.h"
 
 #include <QDir>
 #include <QFile>

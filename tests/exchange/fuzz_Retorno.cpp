@@ -1,7 +1,7 @@
 // libFuzzer target for the return file reader: whatever bytes Ruxo (or a broken disk) leaves in
 // ONLINE must end in records or in one of our exceptions, never in a crash or a hang.
-#include "uRuxo.h"
-#include "uSys.h"
+#include "exchange/uRuxo.h"
+#include "support/uSys.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // The reason kept beside a rejected coupon file, the list of rejected files and their way back.
 
-#include "uRejeitados.h"
+#include "exchange/uRejeitados.h"
 
-#include "uErros.h"
+#include "support/uErros.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "uCp1252.h"
-#include "uRuxo.h"
+#include "support/uCp1252.h"
+#include "exchange/uRuxo.h"
 
 #include <QDir>
 #include <QFile>

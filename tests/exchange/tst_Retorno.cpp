@@ -1,9 +1,9 @@
-#include "uCp1252.h"
-#include "uErros.h"
-#include "uLog.h"
-#include "uRuxo.h"
-#include "uSha256.h"
-#include "uSys.h"
+#include "support/uCp1252.h"
+#include "support/uErros.h"
+#include "support/uLog.h"
+#include "exchange/uRuxo.h"
+#include "support/uSha256.h"
+#include "support/uSys.h"
 
 #include <QCryptographicHash>
 #include <QDir>

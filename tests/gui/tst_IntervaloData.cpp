@@ -1,5 +1,5 @@
 #include "AuxGui.h"
-#include "uIntervaloData.h"
+#include "gui/uIntervaloData.h"
 
 #include <QDateTimeEdit>
 #include <QPushButton>

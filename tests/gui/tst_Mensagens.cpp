@@ -1,5 +1,5 @@
 #include "AuxGui.h"
-#include "uMensagensTesk.h"
+#include "gui/uMensagensTesk.h"
 
 #include <QLabel>
 #include <QPushButton>

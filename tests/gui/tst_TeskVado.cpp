@@ -4,18 +4,18 @@
 
 #include "AuxGui.h"
 
-#include "uAplicacao.h"
-#include "uBibliot.h"
-#include "uEsquemaERP.h"
-#include "uErros.h"
-#include "uInicio.h"
-#include "uLog.h"
-#include "uMemTable.h"
-#include "uQuery.h"
-#include "uSplash.h"
-#include "uSys.h"
-#include "uTeskVado.h"
-#include "uUIDesktop.h"
+#include "gui/uAplicacao.h"
+#include "support/uBibliot.h"
+#include "engine/uEsquemaERP.h"
+#include "support/uErros.h"
+#include "app/uInicio.h"
+#include "support/uLog.h"
+#include "engine/uMemTable.h"
+#include "engine/uQuery.h"
+#include "gui/uSplash.h"
+#include "support/uSys.h"
+#include "gui/uTeskVado.h"
+#include "gui/uUIDesktop.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>

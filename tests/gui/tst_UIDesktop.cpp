@@ -1,8 +1,8 @@
 #include "AuxGui.h"
-#include "uBibliotGui.h"
-#include "uIntervaloData.h"
-#include "uMensagensTesk.h"
-#include "uUIDesktop.h"
+#include "gui/uBibliotGui.h"
+#include "gui/uIntervaloData.h"
+#include "gui/uMensagensTesk.h"
+#include "gui/uUIDesktop.h"
 
 #include <QDateTimeEdit>
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "AuxGui.h"
-#include "uUpdate.h"
+#include "gui/uUpdate.h"
 
 #include <QDesktopServices>
 #include <QLabel>

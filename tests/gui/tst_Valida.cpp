@@ -1,6 +1,6 @@
-#include "Currency.h"
-#include "TDateTime.h"
-#include "uValida.h"
+#include "support/Currency.h"
+#include "support/TDateTime.h"
+#include "gui/uValida.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
-#include "UModel.h"
-#include "uErros.h"
-#include "uTipos.h"
+#include "model/UModel.h"
+#include "support/uErros.h"
+#include "model/uTipos.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "UModel.h"
-#include "uBibliot.h"
-#include "uErros.h"
+#include "model/UModel.h"
+#include "support/uBibliot.h"
+#include "support/uErros.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "UModel.h"
-#include "uErros.h"
+#include "model/UModel.h"
+#include "support/uErros.h"
 
 #include <gtest/gtest.h>
 

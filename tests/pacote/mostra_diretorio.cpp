@@ -1,6 +1,6 @@
 // Started through a link by tst_pacote: prints where the program believes it lives and which
 // INI it would use, so the test sees what an installed program sees through /usr/bin.
-#include "uBibliot.h"
+#include "support/uBibliot.h"
 
 #include <QCoreApplication>
 

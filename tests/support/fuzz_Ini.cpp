@@ -2,8 +2,8 @@
 // values (or the defaults) and one readable attention line, never a crash. Writing a key must
 // then read back as written, leave every other key of the section with its value, and keep every
 // line that reading passed over, in its order and as it was.
-#include "uErros.h"
-#include "uIni.h"
+#include "support/uErros.h"
+#include "support/uIni.h"
 
 #include <QDir>
 #include <QFile>

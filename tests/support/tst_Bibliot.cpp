@@ -1,6 +1,6 @@
 #include "ImprimeQt.h"
-#include "uBibliot.h"
-#include "uErros.h"
+#include "support/uBibliot.h"
+#include "support/uErros.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

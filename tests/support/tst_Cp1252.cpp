@@ -1,6 +1,6 @@
 #include "ImprimeQt.h"
-#include "uCp1252.h"
-#include "uErros.h"
+#include "support/uCp1252.h"
+#include "support/uErros.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "Currency.h"
+#include "support/Currency.h"
 #include "ImprimeQt.h"
-#include "uErros.h"
+#include "support/uErros.h"
 
 #include <QVariant>
 

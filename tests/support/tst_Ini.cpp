@@ -1,8 +1,8 @@
 #include "ImprimeQt.h"
-#include "uBibliot.h"
-#include "uCp1252.h"
-#include "uErros.h"
-#include "uIni.h"
+#include "support/uBibliot.h"
+#include "support/uCp1252.h"
+#include "support/uErros.h"
+#include "support/uIni.h"
 
 #include <QCoreApplication>
 #include <QDir>

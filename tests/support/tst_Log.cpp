@@ -1,11 +1,11 @@
 #include "ImprimeQt.h"
-#include "uCp1252.h"
-#include "uErros.h"
-#include "uLog.h"
-#include "uSaidaConsole.h"
-#include "uTelaMemoria.h"
-#include "uUIConsole.h"
-#include "uUIPort.h"
+#include "support/uCp1252.h"
+#include "support/uErros.h"
+#include "support/uLog.h"
+#include "support/uSaidaConsole.h"
+#include "support/uTelaMemoria.h"
+#include "support/uUIConsole.h"
+#include "support/uUIPort.h"
 
 #include <QDir>
 #include <QFile>

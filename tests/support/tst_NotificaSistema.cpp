@@ -1,5 +1,5 @@
 // The service manager's notification datagram: where it goes, and when it must not go at all.
-#include "uNotificaSistema.h"
+#include "support/uNotificaSistema.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
 #include "ImprimeQt.h"
-#include "TDateTime.h"
+#include "support/TDateTime.h"
 
 #include <QVariant>
 

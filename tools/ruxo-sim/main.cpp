@@ -2,8 +2,8 @@
 // folders. It drops coupon files into ONLINE and answers day-closing requests in RETORNO, so the
 // integrator can be demonstrated and tested end to end without a till or a fiscal printer.
 
-#include "uCp1252.h"
-#include "uErros.h"
+#include "support/uCp1252.h"
+#include "support/uErros.h"
 #include "uGeradorSim.h"
 
 #include <QCoreApplication>

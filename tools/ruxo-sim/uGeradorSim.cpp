@@ -1,6 +1,6 @@
 #include "uGeradorSim.h"
 
-#include "uCp1252.h"
+#include "support/uCp1252.h"
 #include "uRuxoLinhas.h"
 
 #include <QCryptographicHash>

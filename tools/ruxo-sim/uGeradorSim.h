@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Currency.h"
+#include "support/Currency.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "uRuxoLinhas.h"
 
-#include "uErros.h"
+#include "support/uErros.h"
 
 #include <QHash>
 

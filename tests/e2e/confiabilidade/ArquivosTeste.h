@@ -3,16 +3,16 @@
 // folders under one root, coupon files written line by line, the importer's runs, and what the
 // ERP and the folders hold afterwards, read straight from the database files.
 
-#include "Currency.h"
-#include "TDateTime.h"
-#include "UModel.h"
-#include "uCp1252.h"
-#include "uDM_BDE.h"
-#include "uEsquemaERP.h"
-#include "uExecCMD.h"
-#include "uRuxoLayout.h"
-#include "uSessao.h"
-#include "uSys.h"
+#include "support/Currency.h"
+#include "support/TDateTime.h"
+#include "model/UModel.h"
+#include "support/uCp1252.h"
+#include "data/uDM_BDE.h"
+#include "engine/uEsquemaERP.h"
+#include "coupon/uExecCMD.h"
+#include "exchange/uRuxoLayout.h"
+#include "engine/uSessao.h"
+#include "support/uSys.h"
 
 #include <QDir>
 #include <QDirIterator>

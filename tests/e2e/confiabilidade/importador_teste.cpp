@@ -11,17 +11,17 @@
 // writes stop growing at that size, as a full disk would (the signal for it is ignored, so writes
 // just fail).
 
-#include "UModel.h"
-#include "uController.h"
-#include "uDM_BDE.h"
-#include "uErros.h"
-#include "uExecCMD.h"
-#include "uLoteImportacao.h"
-#include "uLog.h"
-#include "uRemessaPendente.h"
-#include "uSessao.h"
-#include "uSys.h"
-#include "uUIConsole.h"
+#include "model/UModel.h"
+#include "data/uController.h"
+#include "data/uDM_BDE.h"
+#include "support/uErros.h"
+#include "coupon/uExecCMD.h"
+#include "coupon/uLoteImportacao.h"
+#include "support/uLog.h"
+#include "exchange/uRemessaPendente.h"
+#include "engine/uSessao.h"
+#include "support/uSys.h"
+#include "support/uUIConsole.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -6,19 +6,19 @@
 
 #include "ArquivosTeste.h"
 
-#include "uBibliot.h"
-#include "uFalhaTransitoria.h"
-#include "uTentativas.h"
-#include "uIni.h"
-#include "uInicio.h"
-#include "uLog.h"
-#include "uLoteImportacao.h"
-#include "uNucleoTeskVado.h"
-#include "uRemessaPendente.h"
-#include "uRuxo.h"
-#include "uTelaMemoria.h"
-#include "uUIConsole.h"
-#include "uVisaoMemoria.h"
+#include "support/uBibliot.h"
+#include "coupon/uFalhaTransitoria.h"
+#include "data/uTentativas.h"
+#include "support/uIni.h"
+#include "app/uInicio.h"
+#include "support/uLog.h"
+#include "coupon/uLoteImportacao.h"
+#include "app/uNucleoTeskVado.h"
+#include "exchange/uRemessaPendente.h"
+#include "exchange/uRuxo.h"
+#include "support/uTelaMemoria.h"
+#include "support/uUIConsole.h"
+#include "app/uVisaoMemoria.h"
 
 #include <gtest/gtest.h>
 

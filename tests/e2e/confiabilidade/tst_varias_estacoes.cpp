@@ -4,7 +4,7 @@
 // suite runs against one.
 
 #include "ArquivosTeste.h"
-#include "uQuery.h"
+#include "engine/uQuery.h"
 #include "uUnidadeTeste.h"
 
 #include <QElapsedTimer>

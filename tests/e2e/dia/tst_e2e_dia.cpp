@@ -3,7 +3,7 @@
 // sends it back by itself, the next cycle imports it with its success line, stock moves once, and
 // the report commands show it.
 
-#include "uCp1252.h"
+#include "support/uCp1252.h"
 #include "uUnidadeTeste.h"
 
 #include <QDate>

@@ -2,7 +2,7 @@
 // the request written, Ruxo's answer taken after the real first wait, the ERP's day-closing
 // rows written and RETORNO left empty.
 
-#include "uCp1252.h"
+#include "support/uCp1252.h"
 #include "uUnidadeTeste.h"
 
 #include <QDate>

@@ -1,5 +1,5 @@
-#include "uCp1252.h"
-#include "uErros.h"
+#include "support/uCp1252.h"
+#include "support/uErros.h"
 #include "uRuxoLinhas.h"
 
 #include <QFile>

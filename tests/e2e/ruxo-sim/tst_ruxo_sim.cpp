@@ -1,7 +1,7 @@
 // Runs ruxo-sim as a process and reads what it drops with positions written out here, apart from
 // the program's own layout tables, so that a shifted field cannot be written and read back alike.
 
-#include "uCp1252.h"
+#include "support/uCp1252.h"
 
 #include <QDir>
 #include <QFile>
