@@ -50,6 +50,24 @@ imprime() {
   # shellcheck disable=SC1091
   . "$estado/config"
   echo "export TESKVADO_TESTE_PG='host=127.0.0.1 port=$PORTA user=$usuario_bd password=$SENHA dbname=postgres'"
+  echo "export TESKVADO_TESTE_PG_CA='$estado/ca.crt'"
+}
+
+# A root certificate of its own and the server's certificate for 127.0.0.1 signed by it, so that
+# the tests can reach the server with TLS and libpq's verify-full.
+certificados() {
+  local dados=$1
+  openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=TeskVado teste CA" \
+    -keyout "$estado/ca.key" -out "$estado/ca.crt" >/dev/null 2>&1
+  openssl req -newkey rsa:2048 -nodes -subj "/CN=127.0.0.1" -keyout "$dados/server.key" \
+    -out "$estado/server.csr" >/dev/null 2>&1
+  printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\n' >"$estado/san.ext"
+  openssl x509 -req -in "$estado/server.csr" -CA "$estado/ca.crt" -CAkey "$estado/ca.key" -CAcreateserial \
+    -days 2 -extfile "$estado/san.ext" -out "$dados/server.crt" >/dev/null 2>&1
+  chmod 600 "$dados/server.key"
+  chmod 644 "$estado/ca.crt"
+  [ "$(id -u)" -eq 0 ] && chown postgres: "$dados/server.key" "$dados/server.crt"
+  return 0
 }
 
 start() {
@@ -80,9 +98,10 @@ start() {
     --auth-local=trust --auth-host=scram-sha-256 -E UTF8 --locale=C.UTF-8 >"$estado/initdb.log" 2>&1 ||
     { cat "$estado/initdb.log" >&2; exit 1; }
   rm -f "$dados.senha"
+  certificados "$dados"
   # Loopback only, the socket inside the data directory, and no durability: it is a test server.
   como_servidor "$bin/pg_ctl" -D "$dados" -l "$dados/servidor.log" -w -t 60 \
-    -o "-c listen_addresses=127.0.0.1 -c port=$porta -c unix_socket_directories=$dados -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
+    -o "-c listen_addresses=127.0.0.1 -c port=$porta -c unix_socket_directories=$dados -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200 -c ssl=on" \
     start >/dev/null
   printf 'DADOS=%s\nPORTA=%s\nSENHA=%s\n' "$dados" "$porta" "$senha" >"$estado/config"
   imprime

@@ -606,7 +606,8 @@ public:
         c.EsperaMs = esperaMs;
         const QByteArray host = FConfig.Host.toUtf8(), porta = QByteArray::number(FConfig.Porta),
                          banco = FConfig.Banco.toUtf8(), usuario = FConfig.Usuario.toUtf8(),
-                         senha = FConfig.Senha.toUtf8();
+                         senha = FConfig.Senha.toUtf8(), ssl = FConfig.SSL.toUtf8(),
+                         raiz = FConfig.CertificadoRaiz.toUtf8();
         std::vector<const char*> chaves, valores;
         auto poe = [&](const char* chave, const QByteArray& valor) {
             if (!valor.isEmpty()) {
@@ -619,6 +620,10 @@ public:
         poe("dbname", banco);
         poe("user", usuario);
         poe("password", senha);
+        // With require or stronger, libpq refuses a server without TLS instead of going on in
+        // plain text, and the refusal is the connection error the user reads.
+        poe("sslmode", ssl);
+        poe("sslrootcert", raiz);
         poe("connect_timeout", QByteArrayLiteral("10"));
         poe("client_encoding", QByteArrayLiteral("UTF8"));
         poe("application_name", QByteArrayLiteral("TeskVado"));

@@ -15,6 +15,10 @@ struct TConfigPostgres
     QString Banco;
     QString Usuario;
     QString Senha;
+    // libpq's sslmode (disable, allow, prefer, require, verify-ca, verify-full) and root
+    // certificate, passed on as they are; empty leaves libpq's own defaults.
+    QString SSL;
+    QString CertificadoRaiz;
 
     // "host:porta/banco", for messages: the user must see which server refused.
     QString Descricao() const;

@@ -57,6 +57,13 @@ TBancoUnidade LerBancoUnidade(const QString& raiz)
     c.Banco = chave("Banco");
     c.Usuario = chave("Usuario");
     c.Senha = chave("Senha");
+    c.CertificadoRaiz = chave("CertificadoRaiz");
+    c.SSL = chave("SSL").trimmed().toLower();
+    static const QStringList modos{QStringLiteral("disable"), QStringLiteral("allow"), QStringLiteral("prefer"),
+                                   QStringLiteral("require"), QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
+    if (!c.SSL.isEmpty() && !modos.contains(c.SSL))
+        r.Problema = QStringLiteral("Modo SSL desconhecido do servidor PostgreSQL %1 em %2: SSL=%3 (aceitos: %4)")
+                         .arg(c.Host, nome, chave("SSL"), modos.join(QStringLiteral(", ")));
     const QString porta = chave("Porta");
     if (!porta.isEmpty()) {
         bool ok = false;

@@ -7,7 +7,7 @@
 
 // Which engine holds a data drive's ERP. A drive whose "<root>/Sistemas/BANCO.INI" has, in its
 // section [BANCO], Driver=PostgreSQL keeps its tables on that server (keys Host, Porta, Banco,
-// Usuario, Senha); any other drive keeps them in the SQLite files of its folders.
+// Usuario, Senha, SSL with libpq's sslmode values, CertificadoRaiz); any other drive keeps them in the SQLite files of its folders.
 struct TBancoUnidade
 {
     enum class TDriver { SQLite, PostgreSQL, Desconhecido };

@@ -305,6 +305,44 @@ TEST_F(Inicio, CredenciaisRecusadasEEsquemaAusenteNomeiamOServidor)
     Sys_.Fechar = false;
 }
 
+// A server reached with TLS: verify-full with the root certificate that signed the server's is
+// accepted; another root certificate (made here) is refused, naming the server; a mode libpq does
+// not know stops the start-up naming the key.
+TEST_F(Inicio, TlsConfereOCertificadoRaiz)
+{
+    EXIGE_SERVIDOR();
+    const QString ca = qEnvironmentVariable("TESKVADO_TESTE_PG_CA");
+    if (ca.isEmpty() || !QFileInfo::exists(ca))
+        GTEST_SKIP() << "servidor de teste sem TLS";
+    TUnidadeTeste unidade(Dir.path());
+    const QString outra = Dir.path() + QStringLiteral("/outra-ca.crt");
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"), {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                                             "/CN=Outra CA", "-keyout", Dir.path() + "/outra.key", "-out", outra});
+    ASSERT_TRUE(openssl.waitForFinished(60000));
+    ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().toStdString();
+
+    const QString servidor = QStringLiteral("%1:%2/%3").arg(Opcao("host"), Opcao("port"), unidade.Banco());
+    const auto abre = [&](const QString& modo, const QString& raiz) {
+        Ini({{"Driver", "PostgreSQL"}, {"Host", Opcao("host")}, {"Porta", Opcao("port")}, {"Banco", unidade.Banco()},
+             {"Usuario", Opcao("user")}, {"Senha", Opcao("password")}, {"SSL", modo}, {"CertificadoRaiz", raiz}});
+        Ui.Mensagens.clear();
+        TSessao sessao;
+        return AbrirBancoDaUnidade(sessao, Dir.path(), false);
+    };
+    EXPECT_TRUE(abre(QStringLiteral("verify-full"), ca)) << Ui.Mensagens.join(u'\n').toStdString();
+    EXPECT_TRUE(Ui.Mensagens.isEmpty());
+
+    EXPECT_FALSE(abre(QStringLiteral("verify-full"), outra));
+    ASSERT_EQ(Ui.Mensagens.size(), 1);
+    EXPECT_TRUE(Ui.Mensagens[0].contains(servidor)) << Ui.Mensagens[0].toStdString();
+    EXPECT_TRUE(Ui.Mensagens[0].contains(QStringLiteral("certificate verify failed"))) << Ui.Mensagens[0].toStdString();
+
+    EXPECT_FALSE(abre(QStringLiteral("verificar"), ca));
+    ASSERT_EQ(Ui.Mensagens.size(), 1);
+    EXPECT_TRUE(Ui.Mensagens[0].contains(QStringLiteral("SSL=verificar"))) << Ui.Mensagens[0].toStdString();
+}
+
 TEST_F(Inicio, SenhaDoAmbienteEErpCriarAbremAUnidade)
 {
     EXIGE_SERVIDOR();
