@@ -113,6 +113,8 @@ private:
     TExecutor FExecutor;
     std::function<bool()> FParar;
     bool FEmCiclo = false;
+    // "Desativar" during the cycle: no further file is claimed.
+    bool FInterromperCiclo = false;
     bool FCicloFalhou = false;
     bool FAtivando = false;
     // Creation stopped before the lists were read: close must not overwrite their keys with blanks.

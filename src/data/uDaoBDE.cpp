@@ -6,7 +6,6 @@
 #include "uUIPort.h"
 #include "uValoresSQL.h"
 
-#include <QThread>
 
 #include <cmath>
 #include <cstddef>
@@ -741,7 +740,7 @@ const TClasseModel& TDaoBDE::ClasseDaTabela()
 void TDaoBDE::EsperaTentativa(int n)
 {
     if (n > 0)
-        QThread::msleep(150u << (qMin(n, 4) - 1));  // 150, 300, 600, 1200 ms
+        UI().Aguardar(150 << (qMin(n, 4) - 1));  // 150, 300, 600, 1200 ms, the window alive meanwhile
 }
 
 bool TDaoBDE::ErroDeTrava(const QString& mensagem)
