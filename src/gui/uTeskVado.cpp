@@ -298,8 +298,14 @@ TfrmTeskVado::TfrmTeskVado(QWidget* parent) : QMainWindow(parent), FNucleo(*this
     Seletor = SeletorPastaDesktop(this);
     BandejaDisponivel = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     VerificarAtualizacao = [] {
-        VerificaAtualizacao(PastaAtualizacao + QStringLiteral("update.ini"),
-                            PastaAtualizacao + QStringLiteral("TeskImpNFeUpdate.exe"), TituloPrograma);
+        // A test or a shop's own mirror names another folder; an empty one turns the check off.
+        const QString pasta = qEnvironmentVariableIsSet("TESKVADO_ATUALIZACAO")
+                                  ? qEnvironmentVariable("TESKVADO_ATUALIZACAO")
+                                  : PastaAtualizacao;
+        if (pasta.isEmpty())
+            return;
+        VerificaAtualizacao(pasta + QStringLiteral("update.ini"), pasta + QStringLiteral("TeskImpNFeUpdate.exe"),
+                            TituloPrograma);
     };
     MontaJanela();
     // One main window per program: whatever a window before it asked (tests make several) is gone.

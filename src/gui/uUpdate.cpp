@@ -217,8 +217,11 @@ TVerificaAtualizacao::TResultado TVerificaAtualizacao::Executa(const QString& Ur
     });
     fim.start(50);
     limite.start(TempoConexaoMs);
+    // User input is let through like everything else: what it may do here is guarded
+    // (uGuardaEventos.h). Held back instead, Qt keeps it, a close from the title bar included,
+    // until some later event comes, which on an idle desktop may be never.
     if (!resposta->isFinished())
-        espera.exec(QEventLoop::ExcludeUserInputEvents);
+        espera.exec();
     limite.stop();
     fim.stop();
     trabalho.reset();

@@ -142,6 +142,9 @@ protected:
         env.insert(QStringLiteral("DISPLAY"), Display);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), FPasta.path() + QStringLiteral("/config"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), FPasta.path());
+        // The update check asks a port of this machine that nobody answers: refused at once.
+        env.insert(QStringLiteral("TESKVADO_ATUALIZACAO"), QStringLiteral("http://127.0.0.1:9/"));
         return env;
     }
 

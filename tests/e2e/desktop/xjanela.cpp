@@ -112,8 +112,13 @@ int Fechar(xcb_window_t janela)
     ev.type = Atomo("WM_PROTOCOLS");
     ev.data.data32[0] = Atomo("WM_DELETE_WINDOW");
     ev.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(G, 0, janela, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
-    xcb_flush(G);
+    xcb_generic_error_t* erro =
+        xcb_request_check(G, xcb_send_event_checked(G, 0, janela, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev)));
+    if (erro) {
+        std::fprintf(stderr, "fechar: erro X %d\n", erro->error_code);
+        std::free(erro);
+        return 1;
+    }
     return 0;
 }
 
@@ -219,6 +224,8 @@ int main(int argc, char** argv)
             r = Pintura(janela, argc > 3 ? std::atol(argv[3]) : 2000);
         }
     }
+    // A round trip before leaving: requests still unread when a client goes may be dropped.
+    std::free(xcb_get_input_focus_reply(G, xcb_get_input_focus(G), nullptr));
     xcb_disconnect(G);
     return r;
 }
