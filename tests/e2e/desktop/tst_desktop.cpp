@@ -158,6 +158,8 @@ protected:
         EXPECT_TRUE(FPrograma->waitForStarted());
         const TExecucao r = X({"espera", "Tesk - Vado (", "60000"});
         EXPECT_EQ(r.codigo, 0) << r.erros.toStdString();
+        // The window comes once the splash is gone, never beside it.
+        EXPECT_EQ(X({"visiveis"}).saida.trimmed(), QStringLiteral("1"));
         return r.saida.trimmed();
     }
 

@@ -3,6 +3,7 @@
 //
 //   tv_xjanela espera PREFIXO [MS]   id of the shown top-level window whose title starts with
 //                                    PREFIXO, waiting up to MS (default 30000) for it
+//   tv_xjanela visiveis              how many top-level windows are shown
 //   tv_xjanela titulo ID             the window's title
 //   tv_xjanela fechar ID             a close request, as the title bar's close box sends it
 //                                    (WM_PROTOCOLS / WM_DELETE_WINDOW)
@@ -103,6 +104,20 @@ int Espera(const char* prefixo, long limite)
     return 1;
 }
 
+int Visiveis()
+{
+    xcb_query_tree_reply_t* arvore = xcb_query_tree_reply(G, xcb_query_tree(G, Tela->root), nullptr);
+    if (!arvore)
+        return 1;
+    int n = 0;
+    const xcb_window_t* filhas = xcb_query_tree_children(arvore);
+    for (int i = 0; i < xcb_query_tree_children_length(arvore); ++i)
+        n += Visivel(filhas[i]) ? 1 : 0;
+    std::free(arvore);
+    std::printf("%d\n", n);
+    return 0;
+}
+
 int Fechar(xcb_window_t janela)
 {
     xcb_client_message_event_t ev = {};
@@ -192,8 +207,8 @@ int Pintura(xcb_window_t janela, long limite)
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "uso: tv_xjanela espera|titulo|fechar|clicar|pintura ...\n");
+    if (argc < 2 || (argc < 3 && std::strcmp(argv[1], "visiveis") != 0)) {
+        std::fprintf(stderr, "uso: tv_xjanela espera|visiveis|titulo|fechar|clicar|pintura ...\n");
         return 2;
     }
     int tela = 0;
@@ -209,7 +224,9 @@ int main(int argc, char** argv)
 
     const std::string comando = argv[1];
     int r = 2;
-    if (comando == "espera") {
+    if (comando == "visiveis") {
+        r = Visiveis();
+    } else if (comando == "espera") {
         r = Espera(argv[2], argc > 3 ? std::atol(argv[3]) : 30000);
     } else {
         const auto janela = xcb_window_t(std::strtoul(argv[2], nullptr, 10));
