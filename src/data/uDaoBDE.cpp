@@ -6,7 +6,6 @@
 #include "uUIPort.h"
 #include "uValoresSQL.h"
 
-
 #include <cmath>
 #include <cstddef>
 
