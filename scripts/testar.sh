@@ -19,6 +19,26 @@ titulo() { printf '\n==== %s ====\n' "$*"; }
 titulo "Camadas"
 "$raiz/scripts/camadas.sh"
 
+# Whatever a stage started is stopped however the script ends.
+ao_sair=()
+encerra() { for c in "${ao_sair[@]}"; do eval "$c" >/dev/null 2>&1 || true; done; }
+trap encerra EXIT
+
+# The desktop's end-to-end tests drive the real program under a real X server (stages 1 and 3).
+inicia_xvfb() {
+  local arq
+  arq=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$arq" >/dev/null 2>&1 &
+  ao_sair+=("kill $!")
+  for _ in $(seq 200); do [ -s "$arq" ] && break; sleep 0.1; done
+  [ -s "$arq" ] || { echo "Xvfb não iniciou" >&2; exit 1; }
+  export TESKVADO_TESTE_DISPLAY=":$(head -1 "$arq")"
+  rm -f "$arq"
+}
+if quer 1 || quer 3; then
+  inicia_xvfb
+fi
+
 if quer 1 || quer 2; then
   titulo "Compilação"
   "$raiz/scripts/compilar.sh"
@@ -32,12 +52,11 @@ fi
 if quer 2; then
   titulo "Suítes de banco no PostgreSQL"
   eval "$("$raiz/scripts/postgres.sh" start)"
-  trap '"$raiz/scripts/postgres.sh" stop >/dev/null 2>&1 || true' EXIT
+  ao_sair+=('"$raiz/scripts/postgres.sh" stop')
   ctest --test-dir "$raiz/build" --output-on-failure -j2 --timeout 300 -LE manual \
         -L 'engine|data|dao|coupon|dayclose|e2e'
   "$raiz/scripts/postgres.sh" stop
-  trap - EXIT
-  unset TESKVADO_TESTE_PG
+  unset TESKVADO_TESTE_PG TESKVADO_TESTE_PG_CA
 fi
 
 if quer 3; then
@@ -55,7 +74,7 @@ if quer 4; then
   TV_BUILD_DIR="$raiz/build-fuzz" TV_ALVOS="$alvos" "$raiz/scripts/compilar.sh" \
     -DCMAKE_CXX_COMPILER=clang++ -DTV_FUZZ=ON -DTV_SANITIZE=ON -DTV_GUI=OFF
   trabalho=$(mktemp -d)
-  trap 'rm -rf "$trabalho"' EXIT
+  ao_sair+=("rm -rf '$trabalho'")
   # An input that breaks a target is kept here, for the regression case.
   artefatos="$raiz/build-fuzz/artefatos"
   mkdir -p "$artefatos"

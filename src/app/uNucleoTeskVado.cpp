@@ -12,6 +12,7 @@
 #include "support/uSys.h"
 #include "data/uTentativas.h"
 #include "support/uUIPort.h"
+#include "support/uGuardaEventos.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -69,6 +70,40 @@ QStringList LerItens(TFormata formata)
         itens << formata(rows);
     return itens;
 }
+
+// A catch-up of several files moves the status bar's progress bar: files done of files found.
+class TProgressoArquivos
+{
+public:
+    explicit TProgressoArquivos(int total) : FAtivo(total > 1)
+    {
+        if (!FAtivo)
+            return;
+        UI().ProgressoPosicao(0);
+        UI().ProgressoMaximo(total);
+        UI().ProgressoVisivel(true);
+    }
+    ~TProgressoArquivos()
+    {
+        if (!FAtivo)
+            return;
+        UI().ProgressoPosicao(0);
+        UI().ProgressoVisivel(false);
+    }
+    TProgressoArquivos(const TProgressoArquivos&) = delete;
+    TProgressoArquivos& operator=(const TProgressoArquivos&) = delete;
+
+    void Avanca(int arquivos)
+    {
+        FFeitos += arquivos;
+        if (FAtivo)
+            UI().ProgressoPosicao(FFeitos);
+    }
+
+private:
+    bool FAtivo;
+    int FFeitos = 0;
+};
 
 QString Campo(TMemTable& rows, const char* nome)
 {
@@ -302,6 +337,7 @@ bool TNucleoTeskVado::FormActivate()
     if (FAtivando)
         return false;
     FAtivando = true;
+    const TGuardaEventos::TEmCurso trabalho(TGuardaEventos::TTrabalho::Ativacao);
     if (Log_)
         Log_->TextoSimples(QStringLiteral("Aguarde carregando dados"));
     bool concluiu = false;
@@ -411,6 +447,10 @@ void TNucleoTeskVado::actAtivarExecute()
     try {
         IntervaloDoEdit();
         CortaSelecao(false);
+        // Switched off in the middle of a cycle (the click came in through an event place): the
+        // cycle stops after the file in progress instead of working through the whole backlog.
+        if (FEstado.Ativo && FEmCiclo)
+            FInterromperCiclo = true;
         DefineMonitoramento(!FEstado.Ativo);
     } catch (const std::exception& e) {
         ApplicationEvents1Exception(e);
@@ -419,9 +459,12 @@ void TNucleoTeskVado::actAtivarExecute()
 
 void TNucleoTeskVado::Timer1Timer()
 {
-    if (FEmCiclo)
+    // A tick delivered in the middle of other work (uGuardaEventos.h) does nothing.
+    if (FEmCiclo || GuardaEventos().Ocupado() || GuardaEventos().FimPedido())
         return;
+    const TGuardaEventos::TEmCurso trabalho(TGuardaEventos::TTrabalho::Ciclo);
     FEmCiclo = true;
+    FInterromperCiclo = false;
     FCicloFalhou = false;
     try {
         if (!FArquivos)
@@ -504,8 +547,14 @@ void TNucleoTeskVado::MonitorarPasta(const QString& Diretorio, const QString& Ma
     dados.Diretorio = dir;
     dados.FCDS = &Lista;
     dados.FControladores = FControladores.get();
-    dados.Parar = FParar;
-    TLoteImportacao::ImportarArquivos(dados, arquivos, FExecutor);
+    dados.Parar = [this] {
+        return FInterromperCiclo || GuardaEventos().FimPedido() || (FParar && FParar());
+    };
+    TProgressoArquivos progresso(int(arquivos.size()));
+    TLoteImportacao::ImportarArquivos(dados, arquivos, [this, &progresso](TLoteImportacao& lote) {
+        FExecutor(lote);
+        progresso.Avanca(int(lote.Tarefas().size()));
+    });
 }
 
 void TNucleoTeskVado::PastaAusente(const QString& caminho)

@@ -45,8 +45,8 @@ public:
     void FormClose(bool gravarConfiguracao = true);
 
     void actAtivarExecute();
-    // One cycle, unless a cycle is already running: the log's screen trim and the warm-up let
-    // pending events run, and a tick arriving then must not start a second cycle inside the first.
+    // One cycle, unless a cycle or other work is already in hand: a tick delivered where events
+    // run in the middle of work (uGuardaEventos.h) must not start a cycle inside it.
     void Timer1Timer();
     // The folder chooser picked `pasta` (already ending with the separator).
     void PastaEscolhida(const QString& pasta);
@@ -116,6 +116,8 @@ private:
     TExecutor FExecutor;
     std::function<bool()> FParar;
     bool FEmCiclo = false;
+    // "Desativar" during the cycle: no further file is claimed.
+    bool FInterromperCiclo = false;
     bool FCicloFalhou = false;
     bool FAtivando = false;
     // Creation stopped before the lists were read: close must not overwrite their keys with blanks.

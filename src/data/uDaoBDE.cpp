@@ -8,8 +8,6 @@
 #include "support/uUIPort.h"
 #include "engine/uValoresSQL.h"
 
-#include <QThread>
-
 #include <cmath>
 #include <cstddef>
 

@@ -1,13 +1,12 @@
 #include "data/uTentativas.h"
 
-#include <QThread>
+#include "support/uUIPort.h"
 
 namespace Tentativas {
 
-void Espera(int tentativa)
+bool Espera(int tentativa)
 {
-    if (tentativa > 0)
-        QThread::msleep(150u << (qMin(tentativa, 4) - 1));
+    return tentativa <= 0 || UI().Aguardar(150 << (qMin(tentativa, 4) - 1));
 }
 
 bool Repetivel(TTipoFalhaBanco tipo)
@@ -41,10 +40,7 @@ TTipoFalhaBanco TipoDe(const std::exception& e)
 void Repete(const std::function<void()>& passo, const std::function<bool(const std::exception&)>& repetir,
             const std::function<void(int, const std::exception&)>& falhou)
 {
-    bool esperar = false;
     for (int n = 0;; ++n) {
-        if (esperar)
-            Espera(n);
         try {
             passo();
             return;
@@ -53,7 +49,8 @@ void Repete(const std::function<void()>& passo, const std::function<bool(const s
                 falhou(n, e);
             if (n + 1 >= Maximo || !repetir(e))
                 throw;
-            esperar = Repetivel(TipoDe(e));
+            if (Repetivel(TipoDe(e)) && !Espera(n + 1))
+                throw;
         }
     }
 }

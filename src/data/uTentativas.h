@@ -13,8 +13,10 @@ namespace Tentativas {
 
 constexpr int Maximo = 5;
 
-// The pause before attempt n: none for the first, then 150, 300, 600 and 1200 ms.
-void Espera(int tentativa);
+// The pause before attempt n: none for the first, then 150, 300, 600 and 1200 ms, spent through
+// the UI port so that the window stays alive. False when it was cut short because the program is
+// ending: then nothing is tried again.
+bool Espera(int tentativa);
 
 // A failure another attempt may overcome: another connection held what this one needed.
 bool Repetivel(TTipoFalhaBanco tipo);
@@ -33,7 +35,7 @@ TTipoFalhaBanco TipoDe(const std::exception& e);
 // its attempt number (for the log), the last one included; a failure `repetir` refuses, or the
 // last, then goes on to the caller. The pause of Espera comes before an attempt that follows a
 // lock or a serialization failure; other failures are tried again at once, since they would only
-// fail the same way after any wait.
+// fail the same way after any wait. A pause cut short by the program's end gives up at once.
 void Repete(const std::function<void()>& passo, const std::function<bool(const std::exception&)>& repetir,
             const std::function<void(int, const std::exception&)>& falhou = {});
 

@@ -10,6 +10,7 @@
 #include "exchange/uRuxo.h"
 #include "support/uSys.h"
 #include "support/uUIPort.h"
+#include "support/uGuardaEventos.h"
 
 #include <QDate>
 #include <QDir>
@@ -136,6 +137,9 @@ bool Importa(const QString& DirMonitorar)
     // day's reduction from the conversion.
     if (UI().PedeIntervalo(inicial, fim))
         inicio = inicial.DatePart();
+    // A close answered the questions as cancelled: nothing is asked of Ruxo for a program ending.
+    if (GuardaEventos().FimPedido())
+        return false;
 
     retorno.Reg_101.CNPJ = Sys_.CGC_da_Empresa;
     retorno.Reg_101.Data_Inicial = inicio;
@@ -154,7 +158,7 @@ bool Importa(const QString& DirMonitorar)
     const int passos = unidade / 100;
     {
         TGuardaEspera espera(passos);
-        for (int tentativa = 1; tentativa <= Tentativas; ++tentativa) {
+        for (int tentativa = 1; tentativa <= Tentativas && !GuardaEventos().FimPedido(); ++tentativa) {
             if (Log_)
                 Log_->TextoAtencao(QStringLiteral("Aguardando resposta do INTEGRADOR tentativa ") +
                                    QString::number(tentativa) + QStringLiteral("/9 até ") + textoUnidade +
@@ -164,10 +168,22 @@ bool Importa(const QString& DirMonitorar)
                     QThread::msleep(ulong(g_pausaPasso));
                 UI().ProgressoPosicao(passo);
                 UI().ProcessarEventos();
+                if (GuardaEventos().FimPedido())
+                    break;
             }
             if (QFileInfo::exists(logResposta))
                 break;
         }
+    }
+
+    // The program is closing before the answer came: the wait is abandoned, and so is the
+    // request, whose answer no one would read. One that Ruxo writes later stays, as after a
+    // wait that ran out. An answer already there is still taken: that is quick.
+    if (GuardaEventos().FimPedido() && !QFileInfo::exists(logResposta)) {
+        if (Log_)
+            Log_->TextoAtencao(QStringLiteral("Importação da redução Z interrompida: o programa está sendo fechado"));
+        Apaga(pedido);
+        return false;
     }
 
     if (!QFileInfo::exists(logResposta)) {

@@ -3,8 +3,10 @@
 
 #include "support/uErros.h"
 #include "engine/uValoresSQL.h"
+#include "support/uUIPort.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -396,8 +398,8 @@ public:
             FDb = nullptr;
             throw EDatabaseError(msg);
         }
-        // Bounded: a lock held by another program ends as "database is locked", never a hang.
-        sqlite3_busy_timeout(FDb, esperaMs);
+        FEsperaMs = esperaMs;
+        sqlite3_busy_handler(FDb, &TBackendSQLite::EsperaTrava, this);
         sqlite3_extended_result_codes(FDb, 0);
         AnexaExistentes();
     }
@@ -417,10 +419,19 @@ public:
 
     bool Ativo() const override { return FDb != nullptr; }
 
-    void DefinirEspera(int esperaMs) override
+    void DefinirEspera(int esperaMs) override { FEsperaMs = esperaMs; }
+
+    // Bounded: a lock held by another program ends as "database is locked", never a hang. The
+    // wait goes in short pieces through the front end, so a window stays alive meanwhile.
+    static int EsperaTrava(void* dados, int vezes)
     {
-        if (FDb)
-            sqlite3_busy_timeout(FDb, esperaMs);
+        auto* self = static_cast<TBackendSQLite*>(dados);
+        if (vezes == 0)
+            self->FRelogioTrava.start();
+        const qint64 falta = self->FEsperaMs - self->FRelogioTrava.elapsed();
+        if (falta <= 0)
+            return 0;
+        return UI().Aguardar(int(qMin<qint64>(falta, 10))) ? 1 : 0;
     }
 
     void DefinirAliases(const std::vector<TAliasSessao>& aliases) override
@@ -635,6 +646,8 @@ private:
     }
 
     sqlite3* FDb = nullptr;
+    int FEsperaMs = 0;
+    QElapsedTimer FRelogioTrava;
     std::vector<TAliasSessao> FAliases;
     QSet<QString> FAnexados;
     QHash<QString, TTipoDeclarado> FTipos;

@@ -10,8 +10,10 @@
 #include "gui/uSplash.h"
 #include "gui/uTeskVado.h"
 #include "gui/uUIDesktop.h"
+#include "app/uParada.h"
 
 #include <QPointer>
+#include <QSessionManager>
 #include <QTimer>
 
 #include <cstdio>
@@ -100,19 +102,36 @@ int main(int argc, char** argv)
         ui.DefinirJanela(&janela);
         ui.DefinirBarraProgresso(janela.cxProgressBar1);
 
+        // SIGTERM, SIGINT and the desktop session ending close the window as its close box does:
+        // the work in hand reaches a safe point and the configuration is saved.
+        InstalarParada();
+        QTimer sinais;
+        QObject::connect(&sinais, &QTimer::timeout, &janela, [&janela] {
+            if (ParadaPedida())
+                janela.PedirFechamento();
+        });
+        sinais.start(100);
+        QObject::connect(&app, &QGuiApplication::commitDataRequest, &janela,
+                         [&janela](QSessionManager&) { janela.PedirFechamento(); });
+
         QPointer<TfrmSplash> splash = new TfrmSplash;
         splash->setAttribute(Qt::WA_DeleteOnClose);
         splash->SetTitulo(TfrmTeskVado::TituloPrograma);
         splash->SetImagem(DiretorioAplicacao() + QStringLiteral("Imagens/Logo.png"));
         splash->show();
         QApplication::processEvents();
-        // The splash stays its five seconds on a timer, so the window answers meanwhile.
-        QTimer::singleShot(TfrmSplash::TempoMs, splash.data(), &QWidget::close);
-
-        janela.show();
-        // Shown after it, the window would cover the splash where no window manager keeps it on top.
-        if (splash)
-            splash->raise();
+        // The splash stays its five seconds on a timer, so the program answers a close meanwhile;
+        // the window comes, and is activated, only once the splash is gone, so nothing it opens
+        // (the update notice) can end up behind the splash.
+        QTimer::singleShot(TfrmSplash::TempoMs, &janela, [&janela, splash] {
+            if (splash)
+                splash->close();
+            if (janela.FechamentoPedido())
+                return;
+            janela.show();
+            janela.raise();
+            janela.activateWindow();
+        });
         resultado = app.exec();
         delete splash.data();
         ui.DefinirBarraProgresso(nullptr);

@@ -9,12 +9,14 @@
 #include "engine/uMemTableModel.h"
 #include "gui/uUpdate.h"
 #include "gui/uValida.h"
+#include "support/uGuardaEventos.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -37,6 +39,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -298,16 +301,26 @@ TfrmTeskVado::TfrmTeskVado(QWidget* parent) : QMainWindow(parent), FNucleo(*this
     Seletor = SeletorPastaDesktop(this);
     BandejaDisponivel = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     VerificarAtualizacao = [] {
-        VerificaAtualizacao(PastaAtualizacao + QStringLiteral("update.ini"),
-                            PastaAtualizacao + QStringLiteral("TeskImpNFeUpdate.exe"), TituloPrograma);
+        // A test or a shop's own mirror names another folder; an empty one turns the check off.
+        const QString pasta = qEnvironmentVariableIsSet("TESKVADO_ATUALIZACAO")
+                                  ? qEnvironmentVariable("TESKVADO_ATUALIZACAO")
+                                  : PastaAtualizacao;
+        if (pasta.isEmpty())
+            return;
+        VerificaAtualizacao(pasta + QStringLiteral("update.ini"), pasta + QStringLiteral("TeskImpNFeUpdate.exe"),
+                            TituloPrograma);
     };
     MontaJanela();
+    // One main window per program: whatever a window before it asked (tests make several) is gone.
+    GuardaEventos().Reinicia();
+    GuardaEventos().AoMudar = [this](bool ocupado) { MudouTrabalho(ocupado); };
     FNucleo.FormCreate();
     LigaGrade();
 }
 
 TfrmTeskVado::~TfrmTeskVado()
 {
+    GuardaEventos().AoMudar = nullptr;
     if (!FFechado)
         FNucleo.FormClose(false);
     if (frmTeskVado == this)
@@ -405,6 +418,10 @@ void TfrmTeskVado::MontaJanela()
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &TfrmTeskVado::Timer1Timer);
+    // Looks, while a close waits, for the moment the work has returned.
+    FTimerFechamento = new QTimer(this);
+    FTimerFechamento->setInterval(50);
+    connect(FTimerFechamento, &QTimer::timeout, this, &TfrmTeskVado::TentaFechar);
 
     MontaBandeja();
 
@@ -628,9 +645,26 @@ void TfrmTeskVado::MostraMonitoramento(const TMonitoramento& estado)
 
 void TfrmTeskVado::HabilitaAcoes(bool ativar, bool importaZ, bool fechar)
 {
-    actAtivar->setEnabled(ativar);
-    actImportaZ->setEnabled(importaZ);
-    actFechar->setEnabled(fechar);
+    FQuerAtivar = ativar;
+    FQuerImportaZ = importaZ;
+    FQuerFechar = fechar;
+    AtualizaHabilitacao();
+}
+
+void TfrmTeskVado::AtualizaHabilitacao()
+{
+    const bool livre = !GuardaEventos().Ocupado() && !FFechando;
+    actAtivar->setEnabled(FQuerAtivar && !FFechando);
+    actImportaZ->setEnabled(FQuerImportaZ && livre);
+    actFechar->setEnabled(FQuerFechar && !FFechando);
+    btnDirMonitora->setEnabled(livre);
+}
+
+void TfrmTeskVado::MudouTrabalho(bool ocupado)
+{
+    AtualizaHabilitacao();
+    if (!ocupado && FAtivacaoPendente)
+        QMetaObject::invokeMethod(this, &TfrmTeskVado::FormActivate, Qt::QueuedConnection);
 }
 
 void TfrmTeskVado::NovosMarcadores()
@@ -705,20 +739,31 @@ bool TfrmTeskVado::event(QEvent* e)
 
 void TfrmTeskVado::FormActivate()
 {
-    if (FFechado)
+    if (FFechado || FFechando)
         return;
     FAtivouAlgumaVez = true;
-    if (FNucleo.FormActivate() && VerificarAtualizacao)
+    // A dialog closed in the middle of work: the activation's warm-up and reload wait for it.
+    if (GuardaEventos().Ocupado()) {
+        FAtivacaoPendente = true;
+        return;
+    }
+    FAtivacaoPendente = false;
+    if (FNucleo.FormActivate() && VerificarAtualizacao && !FFechando)
         VerificarAtualizacao();
 }
 
 void TfrmTeskVado::actAtivarExecute()
 {
+    if (FFechando)
+        return;
     FNucleo.actAtivarExecute();
 }
 
 void TfrmTeskVado::actImportaZExecute()
 {
+    if (GuardaEventos().Ocupado() || FFechando)
+        return;
+    const TGuardaEventos::TEmCurso trabalho(TGuardaEventos::TTrabalho::ReducaoZ);
     ImportarReducaoZ(edtDirMonitorar->text());
 }
 
@@ -729,8 +774,10 @@ void TfrmTeskVado::actFecharExecute()
 
 void TfrmTeskVado::btnDirMonitoraClick()
 {
+    if (GuardaEventos().Ocupado() || FFechando)
+        return;
     QString pasta;
-    if (SelecionaPasta(pasta, QString(), QStringLiteral("Teste"), Seletor))
+    if (SelecionaPasta(pasta, QString(), QStringLiteral("Teste"), Seletor) && !FFechando)
         FNucleo.PastaEscolhida(pasta);
 }
 
@@ -776,10 +823,64 @@ void TfrmTeskVado::changeEvent(QEvent* e)
     QMainWindow::changeEvent(e);
 }
 
+bool TfrmTeskVado::PodeConcluirFechamento() const
+{
+    // A nested loop (a dialog, the update check's wait) is still on the stack even when no work
+    // is counted: whatever called it goes on once it returns.
+    return GuardaEventos().Livre() && QThread::currentThread()->loopLevel() <= 1 &&
+           !QApplication::activeModalWidget() && !QApplication::activePopupWidget();
+}
+
+void TfrmTeskVado::CancelaDialogos()
+{
+    if (QWidget* menu = QApplication::activePopupWidget())
+        menu->close();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* dialogo = qobject_cast<QDialog*>(w);
+        if (dialogo && dialogo->isVisible() && dialogo->isModal())
+            dialogo->reject();
+    }
+}
+
+void TfrmTeskVado::PedirFechamento()
+{
+    if (FFechando || FFechado)
+        return;
+    FFechando = true;
+    GuardaEventos().PedirFim();
+    Timer1->stop();
+    AtualizaHabilitacao();
+    CancelaDialogos();
+    FTimerFechamento->start();
+}
+
+void TfrmTeskVado::TentaFechar()
+{
+    if (FFechado) {
+        FTimerFechamento->stop();
+        return;
+    }
+    // A question the work asked after the close came in is answered as the first ones were.
+    CancelaDialogos();
+    if (!PodeConcluirFechamento())
+        return;
+    FTimerFechamento->stop();
+    close();
+}
+
 void TfrmTeskVado::closeEvent(QCloseEvent* e)
 {
     if (!FFechado) {
+        if (!PodeConcluirFechamento()) {
+            // Delivered in the middle of work: freeing the log and the controllers now would
+            // pull them from under it. The close happens once the work has returned.
+            e->ignore();
+            PedirFechamento();
+            return;
+        }
         FFechado = true;
+        FFechando = true;
+        FTimerFechamento->stop();
         Timer1->stop();
         FNucleo.FormClose(true);
         TrayIcon1->hide();

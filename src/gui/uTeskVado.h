@@ -94,6 +94,13 @@ public:
     void MostraPagina(TPagina pagina) override;
     void FecharJanela() override;
 
+    // Every way of closing ends here (the close box and "Fechar" through closeEvent; session
+    // end, SIGTERM and SIGINT from main): work in hand stops at its next safe point, open
+    // dialogs are cancelled, and the window closes once nothing on the stack still uses what the
+    // close frees. A request while one is being honoured is ignored.
+    void PedirFechamento();
+    bool FechamentoPedido() const { return FFechando || FFechado; }
+
     QComboBox* Lista(TLista lista) const;
     QWidget* Controle(TCampo campo) const;
     int Marcas() const;
@@ -157,6 +164,13 @@ private:
     QWidget* MontaListaArquivos();
     void MontaBandeja();
     void LigaGrade();
+    // Whether the close may free the log and the controllers now (see uGuardaEventos.h).
+    bool PodeConcluirFechamento() const;
+    void CancelaDialogos();
+    void TentaFechar();
+    // Actions as the core wants them, less what work in hand or a close forbids.
+    void AtualizaHabilitacao();
+    void MudouTrabalho(bool ocupado);
 
     TTelaRichEdit FTela;
     TNucleoTeskVado FNucleo;
@@ -165,6 +179,12 @@ private:
     bool FAtivouAlgumaVez = false;
     bool FFocoEmJanelaDoPrograma = false;
     bool FFechado = false;
+    bool FFechando = false;
+    bool FAtivacaoPendente = false;
+    bool FQuerAtivar = false;
+    bool FQuerImportaZ = false;
+    bool FQuerFechar = false;
+    QTimer* FTimerFechamento = nullptr;
     bool FNaBandeja = false;
 };
 

@@ -3,8 +3,12 @@
 #include "gui/uIntervaloData.h"
 #include "gui/uMensagensTesk.h"
 
+#include "support/uGuardaEventos.h"
+
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QProgressBar>
+#include <QThread>
 
 TUIDesktop::~TUIDesktop()
 {
@@ -88,5 +92,24 @@ void TUIDesktop::CursorOcupado(bool ocupado)
 
 void TUIDesktop::ProcessarEventos()
 {
+    TGuardaEventos::TLugar lugar;
     QCoreApplication::processEvents();
+}
+
+bool TUIDesktop::Aguardar(int ms)
+{
+    constexpr int Fatia = 10;
+    QElapsedTimer relogio;
+    relogio.start();
+    for (;;) {
+        ProcessarEventos();
+        // A close is waiting: a statement stuck on another program's lock gives up now, its
+        // transaction rolls back and the file stays for the next run.
+        if (GuardaEventos().FimPedido())
+            return false;
+        const qint64 falta = ms - relogio.elapsed();
+        if (falta <= 0)
+            return true;
+        QThread::msleep(ulong(qMin<qint64>(falta, Fatia)));
+    }
 }

@@ -23,6 +23,9 @@ public:
     void ProgressoVisivel(bool visivel) override;
     void CursorOcupado(bool ocupado) override;
     void ProcessarEventos() override;
+    // Short sleeps with the events let through between them, so the window repaints and takes a
+    // close or "Desativar" within a few hundredths of a second while a statement waits on a lock.
+    bool Aguardar(int ms) override;
 
     // The bar the core moves; until the main window hands one over, progress goes nowhere.
     void DefinirBarraProgresso(QProgressBar* barra) { FBarra = barra; }

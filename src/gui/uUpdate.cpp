@@ -1,6 +1,7 @@
 #include "gui/uUpdate.h"
 
 #include "support/uBibliot.h"
+#include "support/uGuardaEventos.h"
 
 #include <QDesktopServices>
 #include <QEventLoop>
@@ -20,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -184,8 +186,11 @@ TVerificaAtualizacao::TResultado TVerificaAtualizacao::Executa(const QString& Ur
     if (JaVerificou)
         return TResultado::JaVerificado;
     JaVerificou = true;
+    if (GuardaEventos().FimPedido())
+        return TResultado::Falhou;
     if (Conectado && !Conectado())
         return TResultado::SemConexao;
+    std::optional<TGuardaEventos::TEmCurso> trabalho(std::in_place, TGuardaEventos::TTrabalho::Atualizacao);
 
     QNetworkAccessManager rede;
     QNetworkRequest pedido{QUrl(UrlIni)};
@@ -204,12 +209,24 @@ TVerificaAtualizacao::TResultado TVerificaAtualizacao::Executa(const QString& Ur
     QObject::connect(resposta.get(), &QNetworkReply::requestSent, &limite, [&] { limite.start(TempoLeituraMs); });
     QObject::connect(resposta.get(), &QNetworkReply::readyRead, &limite, [&] { limite.start(TempoLeituraMs); });
     QObject::connect(resposta.get(), &QNetworkReply::finished, &espera, &QEventLoop::quit);
+    // A close that comes in during the wait ends it at once; the check is not worth a delay.
+    QTimer fim;
+    QObject::connect(&fim, &QTimer::timeout, &espera, [&] {
+        if (GuardaEventos().FimPedido())
+            resposta->abort();
+    });
+    fim.start(50);
     limite.start(TempoConexaoMs);
+    // User input is let through like everything else: what it may do here is guarded
+    // (uGuardaEventos.h). Held back instead, Qt keeps it, a close from the title bar included,
+    // until some later event comes, which on an idle desktop may be never.
     if (!resposta->isFinished())
-        espera.exec(QEventLoop::ExcludeUserInputEvents);
+        espera.exec();
     limite.stop();
+    fim.stop();
+    trabalho.reset();
 
-    if (estourou || resposta->error() != QNetworkReply::NoError)
+    if (estourou || resposta->error() != QNetworkReply::NoError || GuardaEventos().FimPedido())
         return TResultado::Falhou;
     const QString novaVersao = QString::fromUtf8(resposta->readAll());
     const QString versaoAtual = VersaoAtual.isEmpty() ? VersaoPrograma() : VersaoAtual;

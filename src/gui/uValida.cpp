@@ -108,7 +108,24 @@ void TValida::Posiciona(const TMarca& m)
         return;
     }
     const QRect g = c->geometry();
-    m.icone->move(g.right() + 3, g.top() + (g.height() - m.icone->height()) / 2);
+    QRect lugar(QPoint(g.right() + 3, g.top() + (g.height() - m.icone->height()) / 2), m.icone->size());
+    // A button that belongs to the control sits right beside it (the folder button of an edit):
+    // the marker goes past it, so the button stays whole and clickable.
+    for (bool moveu = true; moveu;) {
+        moveu = false;
+        for (QObject* o : m.icone->parentWidget()->children()) {
+            auto* vizinho = qobject_cast<QWidget*>(o);
+            if (!vizinho || vizinho == m.icone || vizinho == c || vizinho->isWindow() ||
+                vizinho->objectName() == m.icone->objectName() || !vizinho->isVisibleTo(m.icone->parentWidget()))
+                continue;
+            const QRect v = vizinho->geometry();
+            if (v.intersects(lugar) && v.top() <= g.center().y() && v.bottom() >= g.center().y()) {
+                lugar.moveLeft(v.right() + 3);
+                moveu = true;
+            }
+        }
+    }
+    m.icone->move(lugar.topLeft());
     m.icone->setVisible(c->isVisibleTo(m.icone->parentWidget()));
 }
 

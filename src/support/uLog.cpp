@@ -33,8 +33,8 @@ void TLog::AparaTela()
         while (FTela->QuantidadeLinhas() > MaximoLinhasTela)
             FTela->ApagaPrimeiraLinha();
     }
-    // Lets the window repaint and the user's clicks through during long imports; callers
-    // must expect timer ticks to be handled here.
+    // Lets the window repaint and the user's clicks through during long imports; what may
+    // arrive here and what it gets is listed in uGuardaEventos.h.
     UI().ProcessarEventos();
 }
 

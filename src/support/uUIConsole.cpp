@@ -1,6 +1,7 @@
 #include "support/uUIConsole.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include <cstdio>
 
@@ -38,6 +39,13 @@ IUIPort& UI()
 }
 
 void DefinirUI(IUIPort* porta) { PortaAtual() = porta; }
+
+bool IUIPort::Aguardar(int ms)
+{
+    if (ms > 0)
+        QThread::msleep(ulong(ms));
+    return true;
+}
 
 bool TUIConsole::Pergunta(const QString& texto)
 {

@@ -28,6 +28,11 @@ public:
     virtual void ProgressoVisivel(bool visivel) = 0;
     virtual void CursorOcupado(bool ocupado) = 0;
     virtual void ProcessarEventos() = 0;
+    // Waits about `ms` milliseconds (a lock, a retry's pause) without leaving the front end dead:
+    // the desktop lets guarded events run meanwhile (uGuardaEventos.h); by default it only sleeps,
+    // so a headless program sees nothing arrive in the middle of a statement. False when the wait
+    // was cut short because the program is ending: the caller gives up instead of waiting on.
+    virtual bool Aguardar(int ms);
 };
 
 // The port in use. Before any front end installs its own, the console port answers.

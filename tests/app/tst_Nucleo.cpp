@@ -17,6 +17,7 @@
 #include "support/uTelaMemoria.h"
 #include "support/uUIConsole.h"
 #include "app/uVisaoMemoria.h"
+#include "support/uGuardaEventos.h"
 
 #include <gtest/gtest.h>
 
@@ -641,6 +642,67 @@ TEST_F(Nucleo, TickDuringACycleIsSkippedAndAStopRequestEndsBeforeTheNextFile)
     Tarefas.clear();
     AoExecutar = {};
     N->DefinirPedidoParada([this] { return !Tarefas.empty(); });
+    N->Timer1Timer();
+    EXPECT_EQ(Tarefas.size(), 1u);
+}
+
+// What reaches the core from an event place in the middle of a cycle: "Desativar" switches
+// monitoring off at once and no further file is started; a close does the same. Either way the
+// progress bar that counted the files goes away.
+TEST_F(Nucleo, DesativarOrACloseDuringACycleStopsAfterTheFileInProgress)
+{
+    const struct
+    {
+        const char* caso;
+        bool fechar;
+        int primeiro;
+    } casos[] = {{"Desativar", false, 1}, {"close", true, 11}};
+    Inicia();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        GuardaEventos().Reinicia();
+        N->cdsArquivos()->EmptyDataSet();
+        for (const QString& n : OrdemDaPasta())
+            QFile::remove(Mon + QStringLiteral("ONLINE/") + n);
+        for (int i = c.primeiro; i < c.primeiro + 3; ++i)
+            Arquivo(QStringLiteral("%1.S01").arg(i, 8, 10, QChar(u'0')));
+        if (!N->Monitorando())
+            N->actAtivarExecute();
+        Tarefas.clear();
+        int maximo = 0;
+        AoExecutar = [&](TExecCmd&) {
+            maximo = Ui.FMaximo;
+            EXPECT_TRUE(Ui.FVisivel);
+            if (c.fechar)
+                GuardaEventos().PedirFim();
+            else
+                N->actAtivarExecute();
+        };
+        N->Timer1Timer();
+        EXPECT_EQ(Tarefas.size(), 1u);
+        EXPECT_EQ(maximo, 3) << "files found";
+        EXPECT_FALSE(Ui.FVisivel);
+        EXPECT_EQ(N->Monitorando(), c.fechar);
+        // A tick after a close starts nothing.
+        if (c.fechar) {
+            AoExecutar = {};
+            N->Timer1Timer();
+            EXPECT_EQ(Tarefas.size(), 1u);
+        }
+    }
+    GuardaEventos().Reinicia();
+}
+
+TEST_F(Nucleo, ATickDuringOtherWorkDoesNothing)
+{
+    Inicia();
+    Arquivo(QStringLiteral("00000001.S01"));
+    for (auto trabalho : {TGuardaEventos::TTrabalho::ReducaoZ, TGuardaEventos::TTrabalho::Ativacao,
+                          TGuardaEventos::TTrabalho::Atualizacao}) {
+        const TGuardaEventos::TEmCurso emCurso(trabalho);
+        N->Timer1Timer();
+    }
+    EXPECT_TRUE(Tarefas.empty());
     N->Timer1Timer();
     EXPECT_EQ(Tarefas.size(), 1u);
 }

@@ -7,6 +7,7 @@
 #include "support/uCp1252.h"
 #include "dayclose/uImportaReducaoZ.h"
 #include "exchange/uRuxoLayout.h"
+#include "support/uGuardaEventos.h"
 
 #include <QFile>
 
@@ -412,6 +413,35 @@ TEST_F(Importacao, RespostaNaoALPerguntaNaoFazNada)
     EXPECT_EQ(Ui.Intervalos, 0);
     EXPECT_TRUE(Log.LtLog().isEmpty());
     EXPECT_TRUE(Retorno().isEmpty());
+}
+
+// The program is closing during the wait: the wait is abandoned at once, the request removed,
+// nothing converted and no error reported.
+TEST_F(Importacao, FechamentoDuranteAEsperaAbandonaEApagaOPedido)
+{
+    GravaDiaImportado("0001", 1, Dia(19));
+    int ultimoPasso = 0;
+    QStringList naEspera;
+    Ui.AoEsperar = [&](int p) {
+        ultimoPasso = p;
+        if (p == 20) {
+            naEspera = Retorno();
+            GuardaEventos().PedirFim();
+        }
+    };
+
+    EXPECT_FALSE(ImportarReducaoZ(Dir));
+    GuardaEventos().Reinicia();
+
+    EXPECT_EQ(naEspera, QStringList{QStringLiteral("RT000001.T")});
+    EXPECT_EQ(ultimoPasso, 20);
+    EXPECT_EQ(Atencoes().size(), 1);
+    EXPECT_EQ(Linhas().filter(QStringLiteral("Atenção: Importação da redução Z interrompida")).size(), 1);
+    EXPECT_FALSE(Log.LtLog().join(u'\n').contains(QStringLiteral("Erro   :")));
+    EXPECT_TRUE(Retorno().isEmpty());
+    EXPECT_EQ(Contagem("ECF_C"), 1);
+    EXPECT_FALSE(Ui.FVisivel);
+    EXPECT_FALSE(Ui.FOcupado);
 }
 
 // A second click on "Importar Redução" while the first waits for Ruxo is ignored: no second

@@ -16,11 +16,13 @@
 #include "support/uSys.h"
 #include "gui/uTeskVado.h"
 #include "gui/uUIDesktop.h"
+#include "support/uGuardaEventos.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -309,6 +311,20 @@ TEST_F(JanelaTeste, CicloComSessaoIncompletaMarcaEDesliga)
     dicas.sort();
     EXPECT_EQ(dicas, (QStringList{QStringLiteral("Diretório para monitoramento inexistente"),
                                   QStringLiteral("Informe o número do ECF")}));
+    // The folder's marker leaves the folder button whole, also after the window grows.
+    for (const QSize tamanho : {w.size(), w.size() + QSize(180, 0)}) {
+        w.resize(tamanho);
+        QTest::qWait(20);
+        for (QLabel* l : icones) {
+            if (l->toolTip() != QStringLiteral("Diretório para monitoramento inexistente"))
+                continue;
+            EXPECT_TRUE(l->isVisible());
+            EXPECT_EQ(l->parentWidget(), w.btnDirMonitora->parentWidget());
+            EXPECT_FALSE(l->geometry().intersects(w.btnDirMonitora->geometry()))
+                << l->geometry().x() << " vs button " << w.btnDirMonitora->geometry().x();
+            EXPECT_EQ(w.btnDirMonitora->childAt(w.btnDirMonitora->rect().center()), nullptr);
+        }
+    }
 
     // The next incomplete cycle replaces the markers instead of piling them up.
     w.Timer1Timer();
@@ -417,6 +433,62 @@ TEST_F(JanelaTeste, PastaEscolhidaEsvaziaAListaETerminaComSeparador)
 }
 
 // --- Log box, exception handler, splash: no data drive needed --------------------------------
+
+// A close that arrives in the middle of work (here: from inside the log's screen trim, as a
+// click on the close box does) only asks the work to stop; the log and the controllers stay
+// until the work has returned, then the window closes and saves. A second close is ignored.
+TEST_F(JanelaTeste, FechamentoNoMeioDoTrabalhoEsperaEleVoltar)
+{
+    TfrmTeskVado& w = Cria();
+    w.FormActivate();
+    ASSERT_TRUE(w.actImportaZ->isEnabled());
+    TLog* log = Log_;
+    ASSERT_NE(log, nullptr);
+    int fechamentos = 0;
+    {
+        const TGuardaEventos::TEmCurso trabalho(TGuardaEventos::TTrabalho::Ciclo);
+        EXPECT_FALSE(w.actImportaZ->isEnabled());
+        EXPECT_FALSE(w.btnDirMonitora->isEnabled());
+        QTimer::singleShot(0, &w, [&] {
+            ++fechamentos;
+            w.close();
+            w.close();
+        });
+        log->TextoSimples(QStringLiteral("linha de uma importação"));
+        EXPECT_EQ(fechamentos, 1);
+        EXPECT_TRUE(GuardaEventos().FimPedido());
+        EXPECT_EQ(Log_, log) << "the log was freed under the work that writes to it";
+        log->TextoSimples(QStringLiteral("a linha seguinte"));
+        QTest::qWait(200);
+        EXPECT_EQ(Log_, log);
+        EXPECT_TRUE(LinhasIni().isEmpty());
+    }
+    EXPECT_TRUE(QTest::qWaitFor([] { return Log_ == nullptr; }, 2000));
+    EXPECT_TRUE(LinhasIni().contains(QStringLiteral("AUTOMATICO=0")));
+}
+
+// A close while one of the program's dialogs is open: the dialog is answered as cancelled and
+// the close goes on once the dialog's caller has returned.
+TEST_F(JanelaTeste, FechamentoComDialogoAbertoCancelaODialogo)
+{
+    TfrmTeskVado& w = Cria();
+    w.FormActivate();
+    // Inside an event loop of its own, as the program's handlers run inside its main loop.
+    QEventLoop principal;
+    bool resposta = true;
+    TLog* logDepois = nullptr;
+    QTimer::singleShot(0, &w, [&] {
+        QTimer::singleShot(100, &w, [&w] { w.PedirFechamento(); });
+        resposta = Ui.Pergunta(QStringLiteral("Importar redução Z ?"));
+        logDepois = Log_;
+        principal.quit();
+    });
+    principal.exec();
+    EXPECT_FALSE(resposta);
+    EXPECT_NE(logDepois, nullptr) << "closed before the dialog's caller had returned";
+    EXPECT_TRUE(QTest::qWaitFor([] { return Log_ == nullptr; }, 2000));
+    EXPECT_FALSE(LinhasIni().isEmpty());
+}
 
 TEST(TelaRichEdit, CoresCorteDaTelaFimDoTextoELimpar)
 {

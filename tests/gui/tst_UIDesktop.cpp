@@ -3,6 +3,7 @@
 #include "gui/uIntervaloData.h"
 #include "gui/uMensagensTesk.h"
 #include "gui/uUIDesktop.h"
+#include "support/uGuardaEventos.h"
 
 #include <QDateTimeEdit>
 #include <QDir>
@@ -10,7 +11,9 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 TEST(TUIDesktop, PerguntasEMensagensUsamAsJanelasDoPrograma)
@@ -110,4 +113,32 @@ TEST(SeletorPastaDesktop, PastaEscolhidaTerminaComSeparador)
     TQuandoModal cancela([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
     EXPECT_FALSE(SelecionaPasta(pasta, raiz.path(), QString(), SeletorPastaDesktop()));
     EXPECT_EQ(pasta, QStringLiteral("False"));
+}
+
+// A statement waiting on a lock waits through the port: events run meanwhile (a click, a repaint),
+// each inside the guard's count of event places, and a close cuts the wait short.
+TEST(TUIDesktop, AguardarDeixaOsEventosPassarEParaNoFechamento)
+{
+    GuardaEventos().Reinicia();
+    TUIDesktop ui;
+    QElapsedTimer relogio;
+    relogio.start();
+    bool livreNoEvento = true;
+    qint64 quando = -1;
+    QTimer::singleShot(30, [&] {
+        livreNoEvento = GuardaEventos().Livre();
+        quando = relogio.elapsed();
+    });
+    EXPECT_TRUE(ui.Aguardar(200));
+    EXPECT_GE(relogio.elapsed(), 200);
+    EXPECT_GE(quando, 30);
+    EXPECT_LT(quando, 100) << "the event waited for the end of the pause";
+    EXPECT_FALSE(livreNoEvento);
+    EXPECT_TRUE(GuardaEventos().Livre());
+
+    QTimer::singleShot(30, [] { GuardaEventos().PedirFim(); });
+    relogio.restart();
+    EXPECT_FALSE(ui.Aguardar(5000));
+    EXPECT_LT(relogio.elapsed(), 1000);
+    GuardaEventos().Reinicia();
 }

@@ -1,11 +1,14 @@
 #include "AuxGui.h"
 #include "gui/uUpdate.h"
+#include "support/uGuardaEventos.h"
 
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -183,6 +186,32 @@ TEST(VerificaAtualizacao, FalhasSaoSilenciosas)
         auto v = Verificador();
         EXPECT_EQ(v.Executa(url, Instalador, Titulo), R::Falhou) << "refused";
     }
+}
+
+// The check's wait is work in hand: a tick there does nothing, and a close ends the wait at once
+// instead of after the time-outs; the notice is then not shown.
+TEST(VerificaAtualizacao, FechamentoEncerraAEspera)
+{
+    GuardaEventos().Reinicia();
+    TServidorTeste servidor;
+    servidor.Mudo = true;
+    servidor.Corpo = "9";
+    auto v = Verificador();
+    v.TempoLeituraMs = 20000;
+    bool ocupadoNaEspera = false;
+    QTimer::singleShot(200, [&] {
+        ocupadoNaEspera = GuardaEventos().EmCurso(TGuardaEventos::TTrabalho::Atualizacao);
+        GuardaEventos().PedirFim();
+    });
+    TAviso aviso;
+    QElapsedTimer relogio;
+    relogio.start();
+    EXPECT_EQ(v.Executa(servidor.Url(), Instalador, Titulo), TVerificaAtualizacao::TResultado::Falhou);
+    EXPECT_LT(relogio.elapsed(), 2000);
+    EXPECT_TRUE(ocupadoNaEspera);
+    EXPECT_FALSE(GuardaEventos().Ocupado());
+    EXPECT_FALSE(aviso.fecha.Viu());
+    GuardaEventos().Reinicia();
 }
 
 TEST(TfrmUpdate, FiguraAbreOInstaladorEFecha)
