@@ -3,6 +3,8 @@
 #include "support/uErros.h"
 #include "engine/uFalhasBanco.h"
 #include "engine/uValoresSQL.h"
+#include "support/uEsperaSocket.h"
+#include "support/uUIPort.h"
 
 #include <QHash>
 
@@ -181,6 +183,49 @@ QString MensagemResultado(PGconn* pg, const PGresult* r, const TTraducao* t)
             msg = QStringLiteral("%1 (linha %2: %3)").arg(msg).arg(linha).arg(t->Linha(linha));
     }
     return msg;
+}
+
+// The answer of a command sent with PQsend*, as PQexec would give it (the last result, or the
+// first that failed). A command that waits at the server (another till's row lock) is waited for
+// on the socket, and once it has waited a moment the front end gets the wait through the UI port,
+// so the window repaints and hears a close meanwhile; a front end that is closing cancels the
+// command, which then fails as the lock it waited for. A quick answer costs nothing more than the
+// blocking call did: the socket wakes the wait as soon as the server answers.
+PGresult* EsperaResposta(PGconn* pg)
+{
+    constexpr int FatiaMs = 10;
+    constexpr int AntesDeAvisarMs = 50;
+    int esperado = 0;
+    bool cancelado = false;
+    while (PQconsumeInput(pg) && PQisBusy(pg)) {
+        if (EsperaSocket(PQsocket(pg), FatiaMs))
+            continue;
+        esperado += FatiaMs;
+        if (esperado < AntesDeAvisarMs || cancelado)
+            continue;
+        if (!UI().Aguardar(0)) {
+            if (PGcancel* c = PQgetCancel(pg)) {
+                char erro[256];
+                PQcancel(c, erro, int(sizeof erro));
+                PQfreeCancel(c);
+            }
+            cancelado = true;
+        }
+    }
+    PGresult* resposta = nullptr;
+    while (PGresult* r = PQgetResult(pg)) {
+        const ExecStatusType s = PQresultStatus(r);
+        const bool falhou = s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK;
+        const bool jaFalhou = resposta && PQresultStatus(resposta) != PGRES_COMMAND_OK &&
+                              PQresultStatus(resposta) != PGRES_TUPLES_OK;
+        if (jaFalhou && !falhou) {
+            PQclear(r);
+            continue;
+        }
+        PQclear(resposta);
+        resposta = r;
+    }
+    return resposta;
 }
 
 // A failed command as an error of its kind: the server's SQLSTATE when it sent one, and a link
@@ -367,14 +412,12 @@ public:
             }
         }
         return c.Protegido([&]() {
-            PGresult* bruto = nullptr;
-            if (FPreparado)
-                bruto = PQexecPrepared(c.Pg, FNome.toUtf8().constData(), n, valores.data(), tamanhos.data(),
-                                       formatos.data(), 0);
-            else
-                bruto = PQexecParams(c.Pg, FTraducao->Sql.constData(), n, nullptr, valores.data(), tamanhos.data(),
-                                     formatos.data(), 0);
-            TResultadoPg r(bruto);
+            const int enviado =
+                FPreparado ? PQsendQueryPrepared(c.Pg, FNome.toUtf8().constData(), n, valores.data(), tamanhos.data(),
+                                                 formatos.data(), 0)
+                           : PQsendQueryParams(c.Pg, FTraducao->Sql.constData(), n, nullptr, valores.data(),
+                                               tamanhos.data(), formatos.data(), 0);
+            TResultadoPg r(enviado ? EsperaResposta(c.Pg) : nullptr);
             if (!r.Ok())
                 throw FalhaResultado(c.Pg, r.R, FTraducao.get());
             if (!FPreparado)

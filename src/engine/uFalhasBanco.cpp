@@ -36,6 +36,7 @@ const TRegraPostgres RegrasPostgres[] = {
     {"40001", TTipoFalhaBanco::Serializacao},  // serialization_failure
     {"40P01", TTipoFalhaBanco::Serializacao},  // deadlock_detected
     {"55P03", TTipoFalhaBanco::Trava},         // lock_not_available (lock_timeout, NOWAIT)
+    {"57014", TTipoFalhaBanco::Trava},         // query_canceled: a wait the program gave up on
     {"57P01", TTipoFalhaBanco::Conexao},       // admin_shutdown
     {"57P02", TTipoFalhaBanco::Conexao},       // crash_shutdown
     {"57P03", TTipoFalhaBanco::Conexao},       // cannot_connect_now (starting up, recovery)

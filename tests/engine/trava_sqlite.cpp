@@ -11,6 +11,8 @@ int main(int argc, char** argv)
     sqlite3* db = nullptr;
     if (sqlite3_open(argv[1], &db) != SQLITE_OK)
         return 3;
+    // A program that reads the file at that moment delays the lock; it does not refuse it.
+    sqlite3_busy_timeout(db, 30000);
     if (sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
         return 4;
     std::puts("travado");

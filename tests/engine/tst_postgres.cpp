@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -24,6 +25,8 @@
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
+
+#include <functional>
 
 namespace {
 
@@ -640,6 +643,69 @@ TEST_F(NoServidor, FalhasTrazemSeuTipo)
     Exec("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY");
     EXPECT_EQ(falha("insert into \":N_CADASTRO:EMPRESAS\" (EMPRESAS.\"Codigo da Empresa\") values('0002')"),
               std::make_pair(TTipoFalhaBanco::Armazenamento, QStringLiteral("25006")));
+}
+
+// While a statement waits at the server for another connection's row lock, the front end gets the
+// wait through the UI port (the window repaints and hears a close); a front end that is closing
+// has the statement cancelled at once, and it fails as the lock it waited for.
+TEST_F(NoServidor, EsperaPorTravaPassaPelaPortaDaInterface)
+{
+    Exec("create table \":N_CADASTRO:EMPRESAS\" (\"Codigo da Empresa\" VARCHAR(4), \"Nome\" VARCHAR(20))");
+    Exec("insert into \":N_CADASTRO:EMPRESAS\" (EMPRESAS.\"Codigo da Empresa\") values('0001')");
+    S.SetTempoEsperaMs(5000);
+    PGconn* outra = PQconnectdb(ConexaoTeste(Unidade->Banco()).toUtf8().constData());
+    ASSERT_EQ(PQstatus(outra), CONNECTION_OK);
+    const auto trava = [&] {
+        PQclear(PQexec(outra, "BEGIN"));
+        PQclear(PQexec(outra, "UPDATE \"N_CADASTRO\".\"EMPRESAS\" SET \"Nome\" = 'OUTRO'"));
+    };
+
+    struct TUIEspera : TUIConsole
+    {
+        int Chamadas = 0;
+        bool Desistir = false;
+        std::function<void()> AoAguardar;
+        bool Aguardar(int) override
+        {
+            ++Chamadas;
+            if (AoAguardar)
+                AoAguardar();
+            return !Desistir;
+        }
+    } ui;
+    ui.Silencioso = true;
+    DefinirUI(&ui);
+    TQuery q(S);
+    q.SQL().Add("update \":N_CADASTRO:EMPRESAS\" Set EMPRESAS.\"Nome\" =:a where (EMPRESAS.\"Codigo da Empresa\" =:p)");
+    q.ParamByName("a").SetAsString("MEU");
+    q.ParamByName("p").SetAsString("0001");
+
+    // The other connection lets go while the port is being called: the statement then goes through.
+    trava();
+    ui.AoAguardar = [&] {
+        if (ui.Chamadas == 3)
+            PQclear(PQexec(outra, "ROLLBACK"));
+    };
+    q.ExecSQL();
+    EXPECT_EQ(q.RowsAffected(), 1);
+    EXPECT_GE(ui.Chamadas, 3);
+
+    // Closing: cancelled long before the lock's own wait would end.
+    trava();
+    ui.AoAguardar = {};
+    ui.Desistir = true;
+    QElapsedTimer relogio;
+    relogio.start();
+    try {
+        q.ExecSQL();
+        ADD_FAILURE() << "o comando não foi cancelado";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Tipo(), TTipoFalhaBanco::Trava) << e.Message().toStdString();
+    }
+    EXPECT_LT(relogio.elapsed(), 2000);
+    DefinirUI(nullptr);
+    PQclear(PQexec(outra, "ROLLBACK"));
+    PQfinish(outra);
 }
 
 TEST_F(NoServidor, LinhaTravadaPorOutraConexaoFalhaComEsperaLimitada)

@@ -147,49 +147,55 @@ TEST(BancoTravado, DoisSegundosEDepoisAlemDasTentativas)
     }
 }
 
-// Two importers started together on one folder of thirty files: every file imported by exactly one
-// of them, the stock as one importer alone leaves it.
+// Two importers racing for one folder of thirty files: every file imported by exactly one of them,
+// the stock as one importer alone leaves it.
+// Every run is checked whole; on a machine busy enough that one importer takes every file before
+// the other has begun, the race is run again, and at least one of three runs must have been a race.
 TEST(DuasEstacoes, ImportadoresDisputandoAPasta)
 {
-    QTemporaryDir pasta;
-    ASSERT_TRUE(pasta.isValid());
-    const QString raiz = pasta.path() + QStringLiteral("/disputa");
-    CriaUnidade(raiz);
-    for (int f = 0; f < 30; ++f)
-        DepositaCupons(raiz, QStringLiteral("000040%1.S01").arg(f, 2, 10, QChar(u'0')), 5, 101 + 5 * f);
-    const QString sozinho = pasta.path() + QStringLiteral("/sozinho");
-    ASSERT_TRUE(CopiaPasta(raiz, sozinho));
-    ASSERT_EQ(Importador(sozinho).Codigo, 0);
-    const TEstado esperado = Estado(sozinho);
-    ASSERT_EQ(esperado.Documentos, 150);
+    bool disputada = false;
+    for (int rodada = 0; rodada < 3 && !disputada; ++rodada) {
+        SCOPED_TRACE(rodada);
+        QTemporaryDir pasta;
+        ASSERT_TRUE(pasta.isValid());
+        const QString raiz = pasta.path() + QStringLiteral("/disputa");
+        CriaUnidade(raiz);
+        for (int f = 0; f < 30; ++f)
+            DepositaCupons(raiz, QStringLiteral("000040%1.S01").arg(f, 2, 10, QChar(u'0')), 5, 101 + 5 * f);
+        const QString sozinho = pasta.path() + QStringLiteral("/sozinho");
+        ASSERT_TRUE(CopiaPasta(raiz, sozinho));
+        ASSERT_EQ(Importador(sozinho).Codigo, 0);
+        const TEstado esperado = Estado(sozinho);
+        ASSERT_EQ(esperado.Documentos, 150);
 
-    // Both claim from the same moment on: a batch claims and reads its files one by one, fast
-    // enough that an importer started a little later would find the folder empty.
-    const QString sinal = pasta.path() + QStringLiteral("/comecem");
-    QProcess* a = IniciaImportador(raiz, {}, {QStringLiteral("--sinal"), sinal});
-    QProcess* b = IniciaImportador(raiz, {}, {QStringLiteral("--sinal"), sinal});
-    for (QProcess* p : {a, b}) {
-        p->setReadChannel(QProcess::StandardError);
-        while (!p->readAllStandardError().contains("pronto"))
-            ASSERT_TRUE(p->waitForReadyRead(30000));
+        // Both claim from the same moment on: a batch claims and reads its files one by one, fast
+        // enough that an importer started a little later would find the folder empty.
+        const QString sinal = pasta.path() + QStringLiteral("/comecem");
+        QProcess* a = IniciaImportador(raiz, {}, {QStringLiteral("--sinal"), sinal});
+        QProcess* b = IniciaImportador(raiz, {}, {QStringLiteral("--sinal"), sinal});
+        for (QProcess* p : {a, b}) {
+            p->setReadChannel(QProcess::StandardError);
+            while (!p->readAllStandardError().contains("pronto"))
+                ASSERT_TRUE(p->waitForReadyRead(30000));
+        }
+        QFile(sinal).open(QIODevice::WriteOnly);
+        const TRodada ra = Termina(a);
+        const TRodada rb = Termina(b);
+        EXPECT_EQ(ra.Codigo, 0) << ra.Log.toStdString();
+        EXPECT_EQ(rb.Codigo, 0) << rb.Log.toStdString();
+
+        const TEstado e = Estado(raiz);
+        EXPECT_EQ(e.Documentos, 150);
+        EXPECT_EQ(e.Itens, 300);
+        EXPECT_EQ(e.Parcelas, 150);
+        EXPECT_EQ(e.Saldos, esperado.Saldos);
+        EXPECT_EQ(e.Diario, 30);
+        EXPECT_EQ(e.Remessas, 30);
+        EXPECT_TRUE(e.Sobras.isEmpty()) << e.Sobras.join(u' ').toStdString();
+        disputada = ra.Log.count(QStringLiteral("Aguarde, Convertendo Cupom")) > 0 &&
+                    rb.Log.count(QStringLiteral("Aguarde, Convertendo Cupom")) > 0;
     }
-    QFile(sinal).open(QIODevice::WriteOnly);
-    const TRodada ra = Termina(a);
-    const TRodada rb = Termina(b);
-    EXPECT_EQ(ra.Codigo, 0) << ra.Log.toStdString();
-    EXPECT_EQ(rb.Codigo, 0) << rb.Log.toStdString();
-
-    const TEstado e = Estado(raiz);
-    EXPECT_EQ(e.Documentos, 150);
-    EXPECT_EQ(e.Itens, 300);
-    EXPECT_EQ(e.Parcelas, 150);
-    EXPECT_EQ(e.Saldos, esperado.Saldos);
-    EXPECT_EQ(e.Diario, 30);
-    EXPECT_EQ(e.Remessas, 30);
-    EXPECT_TRUE(e.Sobras.isEmpty()) << e.Sobras.join(u' ').toStdString();
-    // Both took part, or the race was not one.
-    EXPECT_GT(ra.Log.count(QStringLiteral("Aguarde, Convertendo Cupom")), 0);
-    EXPECT_GT(rb.Log.count(QStringLiteral("Aguarde, Convertendo Cupom")), 0);
+    EXPECT_TRUE(disputada) << "in three runs one importer always took every file: the race was never one";
 }
 
 // Two workstations opening the day of many users at once never get the same control number.

@@ -298,13 +298,17 @@ TEST_F(Desktop, DesativarDuringTheImportStopsAfterTheFileInProgress)
 // retries. The window still paints itself at once, and a close ends the program in seconds.
 TEST_F(Desktop, TheWindowRepaintsWhileAStatementWaitsOnAnotherProgramsLock)
 {
+    if (TUnidadeTeste::EmPostgres())
+        GTEST_SKIP() << "a lock on the embedded files";
     const QString janela = Inicia();
     ASSERT_FALSE(janela.isEmpty());
-    // Taken before the first tick, whose first statement reads the sales database.
+    // Taken as soon as the program lets go of the file (a first tick may be in the middle of a
+    // batch on a busy machine); from then on nothing more can be imported.
     QProcess trava;
     trava.start(QStringLiteral(TV_TRAVA), {Dados + QStringLiteral("/Sistemas/VENDAS/VENDAS.db")});
-    ASSERT_TRUE(trava.waitForReadyRead(10000));
+    ASSERT_TRUE(trava.waitForReadyRead(40000));
     ASSERT_EQ(trava.readLine().trimmed(), QByteArray("travado"));
+    const int pendentes = Pendentes();
     QThread::msleep(2500);
     long pior = 0;
     for (int i = 0; i < 6; ++i) {
@@ -315,7 +319,7 @@ TEST_F(Desktop, TheWindowRepaintsWhileAStatementWaitsOnAnotherProgramsLock)
     }
     std::printf("[ figures ] lock wait: slowest of 6 repaints %ld ms\n", pior);
     EXPECT_LT(pior, 500);
-    EXPECT_EQ(Pendentes(), Arquivos) << "nothing can be imported while the lock is held";
+    EXPECT_EQ(Pendentes(), pendentes) << "nothing can be imported while the lock is held";
 
     X({"fechar", janela});
     TerminouBem("lock");
