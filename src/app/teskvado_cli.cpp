@@ -10,6 +10,7 @@
 #include "app/uCmdRejeitados.h"
 #include "data/uDM_BDE.h"
 #include "support/uErros.h"
+#include "engine/uBancoUnidade.h"
 #include "engine/uEsquemaERP.h"
 #include "support/uSys.h"
 
@@ -39,7 +40,11 @@ const char* const AjudaFim =
 
 const char* const AjudaErp =
     "  erp criar     cria as pastas Sistemas/... e as tabelas do ERP (tabelas e linhas existentes ficam)\n"
-    "  erp demo      cria as tabelas e acrescenta uma empresa de demonstração (0001)\n";
+    "  erp demo      cria as tabelas e acrescenta uma empresa de demonstração (0001)\n"
+    "  erp copiar-para-servidor DESTINO\n"
+    "                copia as linhas das tabelas do ERP desta unidade (arquivos SQLite) para o\n"
+    "                servidor PostgreSQL que o Sistemas/BANCO.INI da unidade DESTINO indica; cria\n"
+    "                as tabelas lá e recusa um servidor cujas tabelas já têm linhas\n";
 
 void Escreve(FILE* f, const QString& texto)
 {
@@ -48,10 +53,48 @@ void Escreve(FILE* f, const QString& texto)
     std::fflush(f);
 }
 
+// An embedded ERP moved onto the shared server: the drive's SQLite files are the origin, the drive
+// named by DESTINO (its BANCO.INI) the server.
+int CopiarParaServidor(const QString& destino, const TOpcoesGerais& opcoes)
+{
+    try {
+        RegistrarClasses();
+        if (LerBancoUnidade(destino).Driver != TBancoUnidade::TDriver::PostgreSQL) {
+            Escreve(stderr, QStringLiteral("Erro: %1 não indica um servidor PostgreSQL\n").arg(ArquivoBancoIni(destino)));
+            return 1;
+        }
+        TSessao origem;
+        TDM_BDE dmOrigem(opcoes.Dados, origem);
+        if (Sys_.Fechar)
+            return 1;
+        if (origem.Backend().Nome() != u"SQLite") {
+            Escreve(stderr, QStringLiteral("Erro: a unidade de origem %1 já está num servidor\n").arg(dmOrigem.Raiz()));
+            return 1;
+        }
+        TSessao servidor;
+        TDM_BDE dmDestino(QStringList{destino}, servidor, false);
+        if (Sys_.Fechar)
+            return 1;
+        CriarEsquemaERP(servidor);
+        int total = 0;
+        CopiarERP(origem, servidor, [&](const TCopiaTabela& c) {
+            total += c.Linhas;
+            Escreve(stdout, QStringLiteral("%1: %2 linha(s)\n").arg(NomeCompletoTabela(c.Tabela)).arg(c.Linhas));
+        });
+        Escreve(stdout, QStringLiteral("Copiadas %1 linha(s) para %2\n").arg(total).arg(ArquivoBancoIni(destino)));
+        return 0;
+    } catch (const Exception& e) {
+        Escreve(stderr, QStringLiteral("Erro: %1\n").arg(e.Message()));
+        return 1;
+    }
+}
+
 int ComandoErp(const QStringList& args, const TOpcoesGerais& opcoes)
 {
+    if (args.size() == 2 && args[0] == "copiar-para-servidor")
+        return CopiarParaServidor(args[1], opcoes);
     if (args.size() != 1 || (args[0] != "criar" && args[0] != "demo")) {
-        Escreve(stderr, QStringLiteral("erp: use \"erp criar\" ou \"erp demo\"\n"));
+        Escreve(stderr, QStringLiteral("erp: use \"erp criar\", \"erp demo\" ou \"erp copiar-para-servidor DESTINO\"\n"));
         return 2;
     }
     try {

@@ -770,3 +770,43 @@ TEST_F(NoServidor, EsquemaDoErpTemOsMesmosCamposQueNosArquivos)
 }
 
 }  // namespace
+
+namespace {
+
+// An embedded ERP moved onto the server: every row of its tables arrives, and a server whose
+// tables already hold rows is refused with nothing written.
+TEST_F(Inicio, ErpEmbutidoCopiadoParaOServidor)
+{
+    EXIGE_SERVIDOR();
+    QTemporaryDir origem;
+    ASSERT_TRUE(origem.isValid());
+    TUnidadeTeste unidade(Dir.path());
+    Ini({{"Driver", "PostgreSQL"}, {"Host", Opcao("host")}, {"Porta", Opcao("port")}, {"Banco", unidade.Banco()},
+         {"Usuario", Opcao("user")}, {"Senha", Opcao("password")}});
+    auto cli = [&](const QStringList& args, QString* saida = nullptr) {
+        QProcess p;
+        QString pasta = qEnvironmentVariable("TV_BIN_DIR");
+        p.start((pasta.isEmpty() ? QCoreApplication::applicationDirPath() : pasta) + "/teskvado-cli", args);
+        EXPECT_TRUE(p.waitForFinished(120000));
+        if (saida)
+            *saida = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        return p.exitCode();
+    };
+    ASSERT_EQ(cli({"--dados", origem.path(), "erp", "demo"}), 0);
+    ASSERT_TRUE(QFileInfo::exists(origem.path() + "/Sistemas/ESTOQUE/ESTOQUE.db"));
+
+    QString saida;
+    EXPECT_EQ(cli({"--dados", origem.path(), "erp", "copiar-para-servidor", Dir.path()}, &saida), 0) << saida.toStdString();
+    EXPECT_TRUE(saida.contains("Copiadas")) << saida.toStdString();
+    EXPECT_EQ(Servidor(unidade.Banco(), "select count(*) from \"N_CADASTRO\".\"EMPRESAS\""), "1");
+    EXPECT_EQ(Servidor(unidade.Banco(), "select count(*) from \"N_ESTOQUE\".\"SDESTQ\""), "3");
+    EXPECT_EQ(Servidor(unidade.Banco(), "select \"Codigo da Empresa\", \"Nome Fantasia Empresa\" from \"N_CADASTRO\".\"EMPRESAS\""),
+              "0001|LOJA DEMO");
+
+    // Again: the server's tables hold rows now.
+    EXPECT_EQ(cli({"--dados", origem.path(), "erp", "copiar-para-servidor", Dir.path()}, &saida), 1);
+    EXPECT_TRUE(saida.contains(QStringLiteral("já tem"))) << saida.toStdString();
+    EXPECT_EQ(Servidor(unidade.Banco(), "select count(*) from \"N_ESTOQUE\".\"SDESTQ\""), "3");
+}
+
+}  // namespace
