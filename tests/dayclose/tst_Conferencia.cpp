@@ -148,7 +148,7 @@ TEST_F(Conferencia_, CuponsInformadosSeparamCuponsSemDocumentoDeOutrosDocumentos
         ASSERT_TRUE(ConverterReducaoZ(ruxo, Dia(1)));
     }
     EXPECT_EQ(Bruto(QStringLiteral("select \"Numero do ECF\", \"Data\", \"Cupons\", \"Faixas de COO\" from "
-                                   "TESK_CUPONS_REDUCAO order by \"Data\"")),
+                                   "\"TESK_CUPONS_REDUCAO\" order by \"Data\"")),
               (QStringList{"2|2026-03-18|2|190,192", "2|2026-03-19|5|201-203,205-206"}));
 
     Documento("000190", "X203", Dia(18), "60.00");
@@ -226,7 +226,7 @@ TEST_F(Conferencia_, ListaDeCuponsNaTransacaoDaReducaoESubstituidaNaReimportacao
 
     ASSERT_TRUE(importa({10, 11}));
     ASSERT_TRUE(importa({10, 12, 13}));
-    EXPECT_EQ(Bruto(QStringLiteral("select \"Cupons\", \"Faixas de COO\" from TESK_CUPONS_REDUCAO")),
+    EXPECT_EQ(Bruto(QStringLiteral("select \"Cupons\", \"Faixas de COO\" from \"TESK_CUPONS_REDUCAO\"")),
               QStringList{"3|10,12-13"});
     const QList<TConferenciaDia> dias = Conferencia::Periodo(QStringLiteral("0001"), QDate(2026, 3, 19), QDate(2026, 3, 19));
     ASSERT_EQ(dias.size(), 1);
@@ -234,7 +234,7 @@ TEST_F(Conferencia_, ListaDeCuponsNaTransacaoDaReducaoESubstituidaNaReimportacao
     EXPECT_EQ(Conferencia::Faixas(dias[0].OutrosDocumentos), QStringLiteral("11, 14"));
 
     // A list edited by hand into something unreadable is no list: every number counts again.
-    ExecutaBruto(QStringLiteral("update TESK_CUPONS_REDUCAO set \"Faixas de COO\" = '12-x'"));
+    ExecutaBruto(QStringLiteral("update \"TESK_CUPONS_REDUCAO\" set \"Faixas de COO\" = '12-x'"));
     const QList<TConferenciaDia> depois = Conferencia::Periodo(QStringLiteral("0001"), QDate(2026, 3, 19), QDate(2026, 3, 19));
     ASSERT_EQ(depois.size(), 1);
     EXPECT_FALSE(depois[0].ListaCupons);
