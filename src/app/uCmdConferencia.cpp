@@ -9,8 +9,11 @@
 const char* const AjudaConferencia =
     "  conferencia --inicio DD/MM/AAAA --fim DD/MM/AAAA [--csv]\n"
     "                confere cada ECF e dia do período com redução Z contra os documentos do ERP:\n"
-    "                COO sem documento, venda bruta, cancelamentos e descontos. Saída 0 quando\n"
-    "                tudo confere, 1 quando algum dia difere, 2 uso incorreto, 3 falha.\n";
+    "                COO sem documento, venda bruta, cancelamentos e descontos. Quando a redução\n"
+    "                foi importada com os cupons do dia, separa os cupons sem documento dos\n"
+    "                outros documentos do ECF (leituras, comprovantes), que não são diferença.\n"
+    "                Saída 0 quando tudo confere, 1 quando algum dia difere, 2 uso incorreto,\n"
+    "                3 falha.\n";
 
 namespace {
 
@@ -20,6 +23,7 @@ QStringList Cabecalho()
 {
     return {QStringLiteral("Dia"), QStringLiteral("ECF"), QStringLiteral("Série"), QStringLiteral("COO"),
             QStringLiteral("Cupons Z"), QStringLiteral("Documentos"), QStringLiteral("Sem documento"),
+            QStringLiteral("Outros docs"),
             QStringLiteral("Bruto Z"), QStringLiteral("Bruto ERP"), QStringLiteral("Dif. bruto"),
             QStringLiteral("Canc. Z"), QStringLiteral("Canc. ERP"), QStringLiteral("Dif. canc."),
             QStringLiteral("Desc. Z"), QStringLiteral("Desc. ERP"), QStringLiteral("Dif. desc."),
@@ -36,6 +40,7 @@ QStringList Linha(const TConferenciaDia& c)
             c.FaixaValida ? QString::number(c.CuponsZ) : QStringLiteral("-"),
             QString::number(c.Documentos),
             c.FaixaValida ? QString::number(c.QtdFaltantes) : QStringLiteral("-"),
+            c.FaixaValida && c.ListaCupons ? QString::number(c.QtdOutros) : QStringLiteral("-"),
             V(c.BrutoZ), V(c.BrutoERP), V(c.DiferencaBruto()),
             V(c.CanceladosZ), V(c.CanceladosERP), V(c.DiferencaCancelados()),
             V(c.DescontosZ), V(c.DescontosERP), V(c.DiferencaDescontos()),

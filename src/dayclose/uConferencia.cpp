@@ -1,6 +1,7 @@
 #include "dayclose/uConferencia.h"
 
 #include "data/uController.h"
+#include "data/uCuponsReducao.h"
 #include "engine/uMemTable.h"
 #include "dayclose/uReducaoZ.h"
 
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -53,30 +55,47 @@ void LeDocumentos(TConferenciaDia& c, const QString& empresa, QSet<int>& numeros
     t.EmptyDataSet();
 }
 
-void Faltantes(TConferenciaDia& c, const QSet<int>& numeros)
+// Adds n to the runs being built, closing the last one when n does not follow it.
+void Acrescenta(QList<QPair<int, int>>& faixas, int n)
 {
-    int inicio = -1, anterior = -1;
-    const auto fecha = [&] {
-        if (inicio >= 0)
-            c.Faltantes << qMakePair(inicio, anterior);
-        inicio = -1;
-    };
+    if (!faixas.isEmpty() && faixas.last().second == n - 1)
+        faixas.last().second = n;
+    else
+        faixas << qMakePair(n, n);
+}
+
+// `cupons`: Ruxo's coupons of the day, when kept. A number with a document counts as a coupon even
+// when the list lacks it: the document is the better witness, and leaving it out would make a
+// difference of the documents' count that is none.
+void Faltantes(TConferenciaDia& c, const QSet<int>& numeros, const std::optional<QSet<int>>& cupons)
+{
     for (int n = c.CooInicial; n <= c.CooFinal; ++n) {
         if (n == c.CooReducao)
             continue;
-        ++c.CuponsZ;
-        if (numeros.contains(n)) {
-            fecha();
+        const bool temDocumento = numeros.contains(n);
+        if (cupons && !temDocumento && !cupons->contains(n)) {
+            ++c.QtdOutros;
+            Acrescenta(c.OutrosDocumentos, n);
             continue;
         }
+        ++c.CuponsZ;
+        if (temDocumento)
+            continue;
         ++c.QtdFaltantes;
-        if (inicio >= 0 && anterior != n - 1)
-            fecha();
-        if (inicio < 0)
-            inicio = n;
-        anterior = n;
+        Acrescenta(c.Faltantes, n);
     }
-    fecha();
+}
+
+std::optional<QSet<int>> CuponsDoDia(const QString& empresa, const TConferenciaDia& c)
+{
+    const std::optional<CuponsReducao::TFaixas> faixas = CuponsReducao::Le(empresa, c.ECF, c.Dia);
+    if (!faixas)
+        return std::nullopt;
+    QSet<int> cupons;
+    for (const auto& [de, ate] : *faixas)
+        for (int n = std::max(de, c.CooInicial); n <= std::min(ate, c.CooFinal); ++n)
+            cupons.insert(n);
+    return cupons;
 }
 
 }  // namespace
@@ -94,14 +113,21 @@ QString TConferenciaDia::Observacao() const
         return CooFinal < CooInicial && CooInicial > 0
                    ? QStringLiteral("faixa de COO invertida (%1 a %2): só os totais foram comparados").arg(CooInicial).arg(CooFinal)
                    : QStringLiteral("faixa de COO vazia ou inválida: só os totais foram comparados");
-    if (QtdFaltantes > 0)
-        return QStringLiteral("%1 número(s) sem documento: %2 (podem ser documentos não fiscais do ECF, como "
-                              "leituras e comprovantes)")
-            .arg(QtdFaltantes)
-            .arg(Conferencia::Faixas(Faltantes));
-    if (Documentos != CuponsZ)
-        return QStringLiteral("%1 documento(s) fora da faixa de COO").arg(Documentos - CuponsZ);
-    return {};
+    QStringList partes;
+    if (QtdFaltantes > 0 && ListaCupons)
+        partes << QStringLiteral("%1 cupom(ns) sem documento: %2").arg(QtdFaltantes).arg(Conferencia::Faixas(Faltantes));
+    else if (QtdFaltantes > 0)
+        partes << QStringLiteral("%1 número(s) sem documento: %2 (podem ser documentos não fiscais do ECF, como "
+                                 "leituras e comprovantes)")
+                      .arg(QtdFaltantes)
+                      .arg(Conferencia::Faixas(Faltantes));
+    if (QtdOutros > 0)
+        partes << QStringLiteral("%1 número(s) de outros documentos do ECF, não cupons (leituras, comprovantes): %2")
+                      .arg(QtdOutros)
+                      .arg(Conferencia::Faixas(OutrosDocumentos));
+    if (QtdFaltantes == 0 && Documentos != CuponsZ)
+        partes << QStringLiteral("%1 documento(s) fora da faixa de COO").arg(Documentos - CuponsZ);
+    return partes.join(QStringLiteral("; "));
 }
 
 namespace Conferencia {
@@ -155,11 +181,15 @@ QList<TConferenciaDia> Periodo(const QString& empresa, const QDate& inicio, cons
     std::sort(dias.begin(), dias.end(), [](const TConferenciaDia& a, const TConferenciaDia& b) {
         return a.Dia != b.Dia ? a.Dia < b.Dia : a.ECF < b.ECF;
     });
+    CuponsReducao::Garantir();
     for (TConferenciaDia& c : dias) {
         QSet<int> numeros;
         LeDocumentos(c, empresa, numeros);
-        if (c.FaixaValida)
-            Faltantes(c, numeros);
+        if (!c.FaixaValida)
+            continue;
+        const std::optional<QSet<int>> cupons = CuponsDoDia(empresa, c);
+        c.ListaCupons = cupons.has_value();
+        Faltantes(c, numeros, cupons);
     }
     return dias;
 }

@@ -14,7 +14,9 @@
 // - coupons: the numbers of the reduction's COO range (less the reduction's own COO, should it
 //   fall inside) against the documents; the numbers without a document are listed as ranges. Such
 //   a number may also be a non-fiscal document of the printer (a report, a receipt), which no
-//   document stands for: the row says so.
+//   document stands for. When the day-closing answer brought the day's coupons, the two are told
+//   apart: a coupon without a document is a difference, another document is not. Without that
+//   list every number without a document counts, and the row says it may be such a document.
 // - gross sales: the grand total's growth (final − initial) against the documents' products total,
 //   cancelled documents included, as the grand total counts them;
 // - cancellations: the reduction's cancelled total against the products total of the cancelled
@@ -34,10 +36,17 @@ struct TConferenciaDia
     int CooInicial = 0;
     int CooFinal = 0;
     int CooReducao = 0;
-    int CuponsZ = 0;       // numbers of the range
+    // Whether Ruxo's own list of the day's coupons was kept by a day-closing import.
+    bool ListaCupons = false;
+    int CuponsZ = 0;       // numbers of the range; with the list, those that are coupons
     int Documentos = 0;    // documents of the series and day
+    // Numbers without a document: with the list, the coupons among them only.
     QList<QPair<int, int>> Faltantes;
     int QtdFaltantes = 0;
+    // With the list: the numbers that are neither a coupon nor a document's, the printer's other
+    // documents. Never a difference.
+    QList<QPair<int, int>> OutrosDocumentos;
+    int QtdOutros = 0;
 
     Currency BrutoZ, BrutoERP;
     Currency CanceladosZ, CanceladosERP;
@@ -47,7 +56,8 @@ struct TConferenciaDia
     Currency DiferencaCancelados() const { return CanceladosZ - CanceladosERP; }
     Currency DiferencaDescontos() const { return DescontosZ - DescontosERP; }
     bool Difere() const;
-    // What the row has to say besides its figures (empty range, numbers without document).
+    // What the row has to say besides its figures (empty range, numbers without document, the
+    // printer's other documents).
     QString Observacao() const;
 };
 

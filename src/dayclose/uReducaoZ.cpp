@@ -3,6 +3,7 @@
 #include "support/uBibliot.h"
 #include "data/uTransacao.h"
 #include "data/uController.h"
+#include "data/uCuponsReducao.h"
 #include "support/uErros.h"
 #include "support/uLog.h"
 #include "exchange/uRuxo.h"
@@ -102,6 +103,26 @@ void GravaAliquota(TDao& dao, const TReg_017& Z, const TReg_018& R, const QStrin
     Exige(gravou, dao, QString::fromLatin1(tabela), serie, Z.Data_Reducao);
 }
 
+// The coupons of the answer that fall in the reduction's range are that day's coupons. Only a
+// printer the answer brought coupons for gets a list: an answer without any says nothing about its
+// days, and an empty list would turn every number of their ranges into another kind of document.
+void GravaCupons(const TRetorno& retorno, const TReg_017& Z)
+{
+    if (Z.COO_Inicial <= 0 || Z.COO_Final < Z.COO_Inicial)
+        return;
+    bool informados = false;
+    QList<int> numeros;
+    for (const TReg_011& c : retorno.Reg_011) {
+        if (c.Numero_do_ECF != Z.Numero_do_ECF)
+            continue;
+        informados = true;
+        if (c.Numero_do_Cupom >= Z.COO_Inicial && c.Numero_do_Cupom <= Z.COO_Final)
+            numeros << c.Numero_do_Cupom;
+    }
+    if (informados)
+        CuponsReducao::Grava(Sys_.Codigo_da_Empresa, Z.Numero_do_ECF, Z.Data_Reducao.ToDate(), numeros);
+}
+
 }  // namespace
 
 bool ConverterReducaoZ(TRuxo& Ruxo, TDateTime DataInicial)
@@ -126,6 +147,8 @@ bool ConverterReducaoZ(TRuxo& Ruxo, TDateTime DataInicial)
     std::unique_ptr<TVEN_ECF_TController> controllerT;
     std::unique_ptr<TVEN_ECF_SController> controllerS;
     const QString croAnterior = Sys_.Numero_do_CRO;
+    if (retorno.Reg_011.Count() > 0)
+        CuponsReducao::Garantir();
 
     // Another till's import holding the lock is waited for, and a transaction the engine gave up
     // for another is run again whole, as for the coupon import.
@@ -138,6 +161,7 @@ bool ConverterReducaoZ(TRuxo& Ruxo, TDateTime DataInicial)
                 const QString serie = SerieReducaoZ(Z.Numero_do_ECF, Z.Numero_do_CRO);
                 Sys_.Numero_do_CRO = DoisDigitos(Z.Numero_do_CRO);
                 GravaReducao(*controllerC->daoECF_C, Z, serie);
+                GravaCupons(retorno, Z);
 
                 for (const TReg_018& R : retorno.Reg_018) {
                     if (R.Numero_do_ECF != Z.Numero_do_ECF || R.PK_Cupom != Z.PK_Cupom)

@@ -13,7 +13,9 @@ QString SerieReducaoZ(int NumeroECF, int NumeroCRO);
 
 // Writes the reductions read into Ruxo's Retorno (017 and their 018 lines) into VEN_ECF_C,
 // VEN_ECF_T and VEN_ECF_S, updating the rows a previous import left. Reductions dated before
-// DataInicial are skipped. False when the answer had no reduction at all.
+// DataInicial are skipped. False when the answer had no reduction at all. When the answer brought
+// a printer's coupons (011), the numbers of each of its reductions' ranges that were coupons are
+// kept beside the reduction (uCuponsReducao.h).
 //
 // All the rows of one answer are written in one transaction: an error (raised to the caller)
 // leaves the tables and Sys_.Numero_do_CRO as they were, never a day-closing written halfway.

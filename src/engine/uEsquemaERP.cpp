@@ -185,6 +185,25 @@ void GarantirDiarioImportacao(TSessao& sessao)
         Executa(sessao, ddl);
 }
 
+QStringList DDLCuponsReducao()
+{
+    return {QStringLiteral("CREATE TABLE IF NOT EXISTS \":N_VENDAS:TESK_CUPONS_REDUCAO\" (\n"
+                           "\"Codigo da Empresa\" VARCHAR(60),\n"
+                           "\"Numero do ECF\" INTEGER,\n"
+                           "\"Data\" DATE,\n"
+                           "\"Cupons\" INTEGER,\n"
+                           "\"Faixas de COO\" MEMO(240),\n"
+                           "\"Data da Importacao\" TIMESTAMP)"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS \"N_VENDAS\".\"IX_TESK_CUPONS_REDUCAO_1\" ON "
+                           "\"TESK_CUPONS_REDUCAO\" (\"Codigo da Empresa\", \"Numero do ECF\", \"Data\")")};
+}
+
+void GarantirCuponsReducao(TSessao& sessao)
+{
+    for (const QString& ddl : DDLCuponsReducao())
+        Executa(sessao, ddl);
+}
+
 void CriarEsquemaERP(TSessao& sessao)
 {
     RegistrarClasses();
@@ -195,6 +214,7 @@ void CriarEsquemaERP(TSessao& sessao)
         for (const QString& ddl : DDLTabela(t))
             Executa(sessao, ddl);
     GarantirDiarioImportacao(sessao);
+    GarantirCuponsReducao(sessao);
 }
 
 namespace {

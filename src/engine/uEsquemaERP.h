@@ -38,8 +38,15 @@ QStringList DDLDiarioImportacao();
 // Creates the journal table when the drive does not have it yet.
 void GarantirDiarioImportacao(TSessao& sessao);
 
+// The coupon numbers (COO) Ruxo reported for a printer's day in a day-closing answer, so that the
+// reconciliation can tell the day's coupons from the printer's other documents: one row per
+// company, printer and day, the numbers as runs ("101-103,105"), so that a day costs one insert
+// however far the server is, and a day whose range held no coupon at all is still known as such.
+QStringList DDLCuponsReducao();
+void GarantirCuponsReducao(TSessao& sessao);
+
 // Creates the folders, the databases and every table of the schema on the session's aliases,
-// the import journal included.
+// the import journal and the day-closing coupon lists included.
 void CriarEsquemaERP(TSessao& sessao);
 
 // A small coherent company for the demo and the end-to-end tests: company 0001 with its coupon

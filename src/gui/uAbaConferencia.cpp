@@ -38,10 +38,11 @@ TAbaConferencia::TAbaConferencia(QWidget* parent) : QWidget(parent)
     linha->addStretch(1);
     coluna->addLayout(linha);
 
-    gdConferencia = new QTableWidget(0, 11, this);
+    gdConferencia = new QTableWidget(0, 12, this);
     gdConferencia->setHorizontalHeaderLabels(
         {QStringLiteral("Dia"), QStringLiteral("ECF"), QStringLiteral("COO"), QStringLiteral("Cupons Z"),
-         QStringLiteral("Documentos"), QStringLiteral("Sem doc."), QStringLiteral("Bruto Z"), QStringLiteral("Bruto ERP"),
+         QStringLiteral("Documentos"), QStringLiteral("Sem doc."), QStringLiteral("Outros docs"),
+         QStringLiteral("Bruto Z"), QStringLiteral("Bruto ERP"),
          QStringLiteral("Dif. canc."), QStringLiteral("Dif. desc."), QStringLiteral("Situação")});
     gdConferencia->setEditTriggers(QAbstractItemView::NoEditTriggers);
     gdConferencia->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -87,6 +88,7 @@ void TAbaConferencia::Conferir()
             c.FaixaValida ? QString::number(c.CuponsZ) : QStringLiteral("-"),
             QString::number(c.Documentos),
             c.FaixaValida ? QString::number(c.QtdFaltantes) : QStringLiteral("-"),
+            c.FaixaValida && c.ListaCupons ? QString::number(c.QtdOutros) : QStringLiteral("-"),
             V(c.BrutoZ),
             V(c.BrutoERP),
             V(c.DiferencaCancelados()),
@@ -96,7 +98,7 @@ void TAbaConferencia::Conferir()
             auto* item = new QTableWidgetItem(celulas[col]);
             if (c.Difere())
                 item->setForeground(QColor(255, 0, 0));
-            if (col >= 3 && col <= 9)
+            if (col >= 3 && col <= 10)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             gdConferencia->setItem(i, col, item);
         }

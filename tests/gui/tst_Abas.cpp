@@ -150,7 +150,9 @@ TEST_F(Abas, ConferenciaMarcaEmVermelhoEMostraOsFaltantesNaSelecao)
     aba.edtFim->setDate(QDate(2026, 3, 20));
     aba.Conferir();
     ASSERT_EQ(aba.gdConferencia->rowCount(), 1);
-    EXPECT_EQ(aba.gdConferencia->item(0, 10)->text(), QStringLiteral("Difere"));
+    EXPECT_EQ(aba.gdConferencia->item(0, 11)->text(), QStringLiteral("Difere"));
+    // No list of the day's coupons came with this reduction: its other documents are not known.
+    EXPECT_EQ(aba.gdConferencia->item(0, 6)->text(), QStringLiteral("-"));
     EXPECT_EQ(aba.gdConferencia->item(0, 0)->foreground().color(), QColor(255, 0, 0));
     aba.gdConferencia->selectRow(0);
     EXPECT_TRUE(aba.lbDetalhe->text().contains(QStringLiteral("10, 12"))) << aba.lbDetalhe->text().toStdString();
