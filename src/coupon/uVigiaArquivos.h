@@ -19,6 +19,7 @@ public:
     using TEspera = std::function<void()>;
     explicit TVigiaArquivos(int esperaMs = 300);
     void SetEspera(TEspera espera) { FEspera = std::move(espera); }
+    const TEspera& Espera() const { return FEspera; }
 
     // Of `nomes` in the folder `pasta` (ending with a separator), the finished ones, in order.
     QStringList Prontos(const QString& pasta, const QStringList& nomes);

@@ -314,6 +314,10 @@ TfrmTeskVado::TfrmTeskVado(QWidget* parent) : QMainWindow(parent), FNucleo(*this
     // One main window per program: whatever a window before it asked (tests make several) is gone.
     GuardaEventos().Reinicia();
     GuardaEventos().AoMudar = [this](bool ocupado) { MudouTrabalho(ocupado); };
+    FChegada = std::make_unique<TCicloPorChegada>(
+        TCicloPorChegada::TLigacoes{[this] { return FNucleo.Monitorando() && !FFechando; },
+                                    [this] { return edtDirMonitorar->text(); }, [this] { Timer1Timer(); }},
+        FNucleo.Vigia());
     FNucleo.FormCreate();
     LigaGrade();
 }
@@ -638,6 +642,9 @@ void TfrmTeskVado::MostraMonitoramento(const TMonitoramento& estado)
         Timer1->start();
     else if (!estado.Ativo)
         Timer1->stop();
+    // With a long interval the first tick is far away: the watch starts with the monitoring.
+    if (estado.Ativo && FChegada)
+        FChegada->Acompanhar();
     setWindowTitle(estado.Titulo);
     TrayIcon1->setToolTip(estado.Titulo);
     actAtivar->setText(estado.TituloAcao);
@@ -663,6 +670,8 @@ void TfrmTeskVado::AtualizaHabilitacao()
 void TfrmTeskVado::MudouTrabalho(bool ocupado)
 {
     AtualizaHabilitacao();
+    if (!ocupado && FChegada)
+        FChegada->TrabalhoTerminou();
     if (!ocupado && FAtivacaoPendente)
         QMetaObject::invokeMethod(this, &TfrmTeskVado::FormActivate, Qt::QueuedConnection);
 }
@@ -790,6 +799,7 @@ void TfrmTeskVado::Timer1Timer()
 {
     FNucleo.Timer1Timer();
     LigaGrade();
+    FChegada->Acompanhar();
 }
 
 void TfrmTeskVado::ApplicationEvents1Minimize()

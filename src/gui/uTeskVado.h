@@ -2,6 +2,7 @@
 
 #include "support/uBibliot.h"
 #include "support/uLog.h"
+#include "app/uCicloPorChegada.h"
 #include "app/uNucleoTeskVado.h"
 #include "app/uVisaoTeskVado.h"
 
@@ -74,6 +75,7 @@ public:
     ~TfrmTeskVado() override;
 
     TNucleoTeskVado& Nucleo() { return FNucleo; }
+    const TCicloPorChegada& Chegada() const { return *FChegada; }
 
     // IVisaoTeskVado
     ITelaLog* TelaLog() override { return &FTela; }
@@ -174,6 +176,8 @@ private:
 
     TTelaRichEdit FTela;
     TNucleoTeskVado FNucleo;
+    // Runs the cycle as soon as a file lands in ONLINE/, beside Timer1.
+    std::unique_ptr<TCicloPorChegada> FChegada;
     std::unique_ptr<TValida> FValida;
     QPointer<TMemTableModel> FModelo;
     bool FAtivouAlgumaVez = false;

@@ -22,6 +22,8 @@
 //
 // What may arrive there, and what it gets while work is in hand (Ocupado):
 //   - a timer tick: nothing; the next tick after the work runs the cycle;
+//   - a coupon file's arrival in ONLINE/ (app/uCicloPorChegada.h): nothing then; one cycle runs
+//     once the work is over;
 //   - "Importar Redução" and the folder button: disabled, and ignored if a click still gets in
 //     (the import holds the file list the folder choice would empty);
 //   - "Desativar": monitoring goes off at once and the cycle stops after the file in progress;

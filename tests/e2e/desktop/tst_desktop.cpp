@@ -115,18 +115,22 @@ protected:
         // A bare company code: a saved configuration holds the whole item text instead.
         QFile f(Ini);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(("[PARAMETROS]\r\nMONITORAR=" + Mon.toUtf8() +
-                 "\r\nINTERVALO=1500\r\nAUTOMATICO=-1\r\nEMPRESA=0001\r\nUSUARIO=0001\r\nECF=01\r\n"));
+        f.write(("[PARAMETROS]\r\nMONITORAR=" + Mon.toUtf8() + "\r\nINTERVALO=" + QByteArray::number(Intervalo()) +
+                 "\r\nAUTOMATICO=-1\r\nEMPRESA=0001\r\nUSUARIO=0001\r\nECF=01\r\n"));
         f.close();
-        for (int i = 0; i < Arquivos; ++i) {
+        for (int i = 0; i < Backlog(); ++i) {
             const TExecucao r = Roda(Programa("ruxo-sim"),
                                      {"--dir", Mon, "cupons", "--quantidade", QString::number(CuponsPorArquivo), "--itens",
                                       "2", "--produtos", "000001,000002,000003", "--barras",
                                       "7891234567895,7891234567901,7891234567918"});
             ASSERT_EQ(r.codigo, 0) << r.erros.toStdString();
         }
-        ASSERT_EQ(Pendentes(), Arquivos);
+        ASSERT_EQ(Pendentes(), Backlog());
     }
+
+    // The coupon files waiting before the program starts, and the timer's interval.
+    virtual int Backlog() const { return Arquivos; }
+    virtual int Intervalo() const { return 1500; }
 
     void TearDown() override
     {
@@ -326,6 +330,58 @@ TEST_F(Desktop, TheWindowRepaintsWhileAStatementWaitsOnAnotherProgramsLock)
     trava.closeWriteChannel();
     ASSERT_TRUE(trava.waitForFinished(10000));
     CadaCupomUmaVez("lock");
+}
+
+// A minute between ticks, nothing waiting at the start: a finished coupon file renamed into
+// ONLINE/ is imported at once, through the watch on the folder, not a minute later.
+class DesktopChegada : public Desktop
+{
+protected:
+    int Backlog() const override { return 0; }
+    int Intervalo() const override { return 60000; }
+};
+
+TEST_F(DesktopChegada, AFileRenamedIntoOnlineIsImportedWithinASecond)
+{
+    const QString janela = Inicia();
+    ASSERT_FALSE(janela.isEmpty());
+    ASSERT_TRUE(Ate([&] { return Titulo(janela) == QStringLiteral("Tesk - Vado (Monitorando)"); }, 30000))
+        << Titulo(janela).toStdString();
+    // Written elsewhere on the same file system, as Ruxo finishes a file before it lets go of it.
+    const QString preparo = FPasta.path() + QStringLiteral("/preparo/");
+    ASSERT_TRUE(QDir().mkpath(preparo + QStringLiteral("ONLINE")));
+    QDir pronto(preparo + QStringLiteral("ONLINE"));
+    QDir online(Mon + QStringLiteral("ONLINE"));
+    const QString vendas = Dados + QStringLiteral("/Sistemas/VENDAS/VENDAS.db");
+    constexpr int Quedas = 3;
+    constexpr int Cupons = 2;
+    for (int i = 0; i < Quedas; ++i) {
+        SCOPED_TRACE(i + 1);
+        const TExecucao r =
+            Roda(Programa("ruxo-sim"), {"--dir", preparo, "cupons", "--quantidade", QString::number(Cupons)});
+        ASSERT_EQ(r.codigo, 0) << r.erros.toStdString();
+        QString cupom;
+        for (const QString& n : pronto.entryList(QDir::Files)) {
+            if (QDir::match(QStringLiteral("*.S*"), n))
+                cupom = n;
+            else
+                ASSERT_TRUE(QFile::rename(pronto.filePath(n), online.filePath(n)));
+        }
+        ASSERT_FALSE(cupom.isEmpty());
+        QElapsedTimer t;
+        t.start();
+        ASSERT_TRUE(QFile::rename(pronto.filePath(cupom), online.filePath(cupom)));
+        const auto notas = [&] {
+            return ValorSQLite(vendas, "select count(*) from \"NOTAC\" where \"Codigo da Empresa\" = '0001'").toInt();
+        };
+        const bool importado = Ate([&] { return notas() == Cupons * (i + 1) && Pendentes() == 0; }, 5000);
+        const qint64 ms = t.elapsed();
+        ASSERT_TRUE(importado) << "not imported 5 s after its arrival, with the next tick a minute away";
+        std::printf("[ figures ] arrival %d: imported %lld ms after the rename\n", i + 1, ms);
+        EXPECT_LT(ms, 1000);
+    }
+    X({"fechar", janela});
+    TerminouBem("arrival");
 }
 
 }  // namespace

@@ -10,8 +10,11 @@
 //   tv_xjanela clicar ID X Y         a real click (XTEST) at X,Y inside the window
 //   tv_xjanela pintura ID [MS]       covers the window, uncovers it and prints how many ms passed
 //                                    until it had painted itself again; exit 1 past MS (2000)
+//   tv_xjanela imagem ID ARQUIVO     saves what the window shows on the screen as a PNG
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
+
+#include <QImage>
 
 #include <chrono>
 #include <cstdio>
@@ -203,12 +206,34 @@ int Pintura(xcb_window_t janela, long limite)
     return 0;
 }
 
+// The window's pixels as the server has them, so the picture is what a user sees.
+int Imagem(xcb_window_t janela, const char* arquivo)
+{
+    int x, y, l, a;
+    if (!Retangulo(janela, x, y, l, a))
+        return 1;
+    xcb_get_image_reply_t* img = xcb_get_image_reply(
+        G, xcb_get_image(G, XCB_IMAGE_FORMAT_Z_PIXMAP, Tela->root, int16_t(x), int16_t(y), uint16_t(l), uint16_t(a), ~0u),
+        nullptr);
+    if (!img || Tela->root_depth != 24 || xcb_get_image_data_length(img) < l * a * 4) {
+        std::fprintf(stderr, "imagem: só telas de 24 bits\n");
+        std::free(img);
+        return 1;
+    }
+    const QImage quadro(xcb_get_image_data(img), l, a, l * 4, QImage::Format_RGB32);
+    const bool ok = quadro.copy().save(QString::fromLocal8Bit(arquivo), "PNG", 9);
+    std::free(img);
+    if (!ok)
+        std::fprintf(stderr, "imagem: não gravou %s\n", arquivo);
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 2 || (argc < 3 && std::strcmp(argv[1], "visiveis") != 0)) {
-        std::fprintf(stderr, "uso: tv_xjanela espera|visiveis|titulo|fechar|clicar|pintura ...\n");
+        std::fprintf(stderr, "uso: tv_xjanela espera|visiveis|titulo|fechar|clicar|pintura|imagem ...\n");
         return 2;
     }
     int tela = 0;
@@ -237,6 +262,8 @@ int main(int argc, char** argv)
             r = Fechar(janela);
         } else if (comando == "clicar" && argc > 4) {
             r = Clicar(janela, std::atoi(argv[3]), std::atoi(argv[4]));
+        } else if (comando == "imagem" && argc > 3) {
+            r = Imagem(janela, argv[3]);
         } else if (comando == "pintura") {
             r = Pintura(janela, argc > 3 ? std::atol(argv[3]) : 2000);
         }
