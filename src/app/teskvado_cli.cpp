@@ -11,6 +11,7 @@
 #include "data/uDM_BDE.h"
 #include "support/uErros.h"
 #include "engine/uBancoUnidade.h"
+#include "data/uCopiaERP.h"
 #include "engine/uEsquemaERP.h"
 #include "support/uSys.h"
 

@@ -1,5 +1,7 @@
 #include "app/uNucleoTeskVado.h"
 
+#include "app/uLerItens.h"
+
 #include "support/uBibliot.h"
 #include "data/uController.h"
 #include "support/uErros.h"
@@ -56,20 +58,6 @@ void Erro(const QString& texto)
         Log_->TextoErro(texto);
 }
 
-// A walk over the staging rows of a look-up with no condition, one text per row.
-template <class TController, class TFormata>
-QStringList LerItens(TFormata formata)
-{
-    TController controlador;
-    TDaoBDE& dao = *controlador.Dao();
-    QByteArray dados;
-    dao.BuscaValores({}, {}, dados, false);
-    QStringList itens;
-    TMemTable& rows = *dao.cdsTabela;
-    for (rows.First(); !rows.Eof(); rows.Next())
-        itens << formata(rows);
-    return itens;
-}
 
 // A catch-up of several files moves the status bar's progress bar: files done of files found.
 class TProgressoArquivos

@@ -1,5 +1,7 @@
 #include "app/uStatus.h"
 
+#include "app/uLerItens.h"
+
 #include "support/uBibliot.h"
 #include "data/uController.h"
 #include "data/uDM_BDE.h"
@@ -104,19 +106,6 @@ QString RaizPedida(const QStringList& dados)
     return TDM_BDE::RaizDaLetra(argumento[0]);
 }
 
-template <class TController, class TFormata>
-QStringList LerItens(TFormata formata)
-{
-    TController controlador;
-    TDaoBDE& dao = *controlador.Dao();
-    QByteArray dados;
-    dao.BuscaValores({}, {}, dados, false);
-    QStringList itens;
-    TMemTable& rows = *dao.cdsTabela;
-    for (rows.First(); !rows.Eof(); rows.Next())
-        itens << formata(rows);
-    return itens;
-}
 
 QString Campo(TMemTable& rows, const char* nome)
 {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 #include "support/TDateTime.h"
 #include "engine/uSessao.h"
 #include "model/uTipos.h"
@@ -16,17 +14,6 @@
 // The tables with known columns, in catalogue order.
 QList<TTabelas> TabelasDoEsquema();
 
-// Copies every row of the ERP's tables from `origem` (an embedded ERP, say) to `destino` (the
-// server it moves to), in one transaction of the destination, and returns how many rows each
-// table had. Refuses, copying nothing, when any table of the destination already holds rows: a
-// copy is for an empty ERP, never a merge. `progresso` hears each table as it is done.
-struct TCopiaTabela
-{
-    TTabelas Tabela;
-    int Linhas = 0;
-};
-QList<TCopiaTabela> CopiarERP(TSessao& origem, TSessao& destino,
-                              const std::function<void(const TCopiaTabela&)>& progresso = {});
 
 // CREATE TABLE and CREATE INDEX texts of one table, in the local-SQL shape the engine reads.
 // Both are "IF NOT EXISTS": running them again leaves the table and its rows as they are.
