@@ -1,5 +1,6 @@
 #include "coupon/uDiarioImportacao.h"
 
+#include "data/uUmaVezPorSessao.h"
 #include "support/uCp1252.h"
 #include "support/uErros.h"
 #include "engine/uEsquemaERP.h"
@@ -186,18 +187,10 @@ QByteArray HashArquivo(const QString& caminho)
     return Sha256Hex(f);
 }
 
-// Once per state of the session: its generation moves whenever it is opened, closed or pointed at
-// other folders, which is when the table may be missing; the import asks before every file.
 void Garantir()
 {
-    TSessao& sessao = TSessao::Padrao();
-    static const TSessao* garantida = nullptr;
-    static quint64 geracao = 0;
-    if (garantida == &sessao && geracao == sessao.Geracao())
-        return;
-    GarantirDiarioImportacao(sessao);
-    garantida = &sessao;
-    geracao = sessao.Geracao();
+    static TUmaVezPorSessao garantida;
+    garantida.Garante(TSessao::Padrao(), [](TSessao& s) { GarantirDiarioImportacao(s); });
 }
 
 void Registra(const QString& nome, const QByteArray& hash)

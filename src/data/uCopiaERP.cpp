@@ -9,17 +9,12 @@
 
 namespace {
 
-QString Referencia(TTabelas t)
-{
-    return QStringLiteral("\":%1:%2\"").arg(NomeAlias(DiretorioTabela(t)), NomeTabela(t));
-}
-
 QString Aspas(const QString& nome) { return u'"' + nome + u'"'; }
 
 int ContaLinhas(TSessao& sessao, TTabelas t)
 {
     TQuery q(sessao);
-    q.SQL().SetText(QStringLiteral("select count(*) from %1").arg(Referencia(t)));
+    q.SQL().SetText(QStringLiteral("select count(*) from %1").arg(ReferenciaTabela(t)));
     q.Open();
     return q.AsInteger(0);
 }
@@ -61,11 +56,11 @@ QList<TCopiaTabela> CopiarERP(TSessao& origem, TSessao& destino, const std::func
             parametros << QStringLiteral(":p%1").arg(i++);
         }
         TQuery leitura(origem);
-        leitura.SQL().SetText(QStringLiteral("select %1 from %2").arg(colunas.join(u", "), Referencia(t)));
+        leitura.SQL().SetText(QStringLiteral("select %1 from %2").arg(colunas.join(u", "), ReferenciaTabela(t)));
         leitura.Open();
         TQuery escrita(destino);
         escrita.SQL().SetText(QStringLiteral("insert into %1 (%2) values (%3)")
-                                  .arg(Referencia(t), colunas.join(u", "), parametros.join(u", ")));
+                                  .arg(ReferenciaTabela(t), colunas.join(u", "), parametros.join(u", ")));
         TCopiaTabela copia{t, 0};
         for (leitura.First(); !leitura.Eof(); leitura.Next()) {
             for (int c = 0; c < int(classe.Propriedades().size()); ++c)

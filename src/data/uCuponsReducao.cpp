@@ -1,5 +1,6 @@
 #include "data/uCuponsReducao.h"
 
+#include "data/uUmaVezPorSessao.h"
 #include "engine/uEsquemaERP.h"
 #include "engine/uQuery.h"
 #include "engine/uSessao.h"
@@ -56,18 +57,10 @@ TFaixas Faixas(QList<int> numeros)
     return faixas;
 }
 
-// Once per state of the session, as the import journal: its generation moves whenever it is
-// opened, closed or pointed at other folders, which is when the table may be missing.
 void Garantir()
 {
-    TSessao& sessao = TSessao::Padrao();
-    static const TSessao* garantida = nullptr;
-    static quint64 geracao = 0;
-    if (garantida == &sessao && geracao == sessao.Geracao())
-        return;
-    GarantirCuponsReducao(sessao);
-    garantida = &sessao;
-    geracao = sessao.Geracao();
+    static TUmaVezPorSessao garantida;
+    garantida.Garante(TSessao::Padrao(), [](TSessao& s) { GarantirCuponsReducao(s); });
 }
 
 void Grava(const QString& empresa, int ecf, const QDate& dia, const QList<int>& numeros)

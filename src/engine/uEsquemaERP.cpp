@@ -86,11 +86,6 @@ QString TipoDDL(const TPropriedade& p)
 
 QString Aspas(const QString& nome) { return u'"' + nome + u'"'; }
 
-QString Referencia(TTabelas t)
-{
-    return QStringLiteral("\":%1:%2\"").arg(NomeAlias(DiretorioTabela(t)), NomeTabela(t));
-}
-
 const TClasseModel& Classe(TTabelas t)
 {
     const TClasseModel* c = ClasseDaTabela(t);
@@ -107,6 +102,11 @@ void Executa(TSessao& sessao, const QString& texto)
 }
 
 }  // namespace
+
+QString ReferenciaTabela(TTabelas t)
+{
+    return QStringLiteral("\":%1:%2\"").arg(NomeAlias(DiretorioTabela(t)), NomeTabela(t));
+}
 
 QList<TTabelas> TabelasDoEsquema()
 {
@@ -134,7 +134,7 @@ QStringList DDLTabela(TTabelas tabela)
         colunas << QStringLiteral("PRIMARY KEY (%1)").arg(k.join(u", "));
     }
     QStringList r;
-    r << QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\n%2)").arg(Referencia(tabela), colunas.join(QStringLiteral(",\n")));
+    r << QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\n%2)").arg(ReferenciaTabela(tabela), colunas.join(QStringLiteral(",\n")));
     if (chaves) {
         int n = 0;
         for (const QStringList& indice : chaves->Indices) {
@@ -246,7 +246,7 @@ void Insere(TSessao& sessao, TTabelas tabela, int chaves, const TLinha& linha)
             throw EDatabaseError(QStringLiteral("Coluna %1 não existe em %2").arg(QString::fromLatin1(coluna), nome));
     }
     TQuery q(sessao);
-    q.SQL().Add(QStringLiteral("select count(*) from %1 ").arg(Referencia(tabela)));
+    q.SQL().Add(QStringLiteral("select count(*) from %1 ").arg(ReferenciaTabela(tabela)));
     for (int i = 0; i < chaves; ++i)
         q.SQL().Add(QStringLiteral("%1(%2.\"%3\" =:p%4)").arg(i == 0 ? QStringLiteral("where ") : QStringLiteral("and "), nome,
                                                          QString::fromLatin1(linha[i].first))
@@ -263,7 +263,7 @@ void Insere(TSessao& sessao, TTabelas tabela, int chaves, const TLinha& linha)
         valores << QStringLiteral(":a%1").arg(i);
     }
     q.SQL().Clear();
-    q.SQL().Add(QStringLiteral("insert into %1 (%2) ").arg(Referencia(tabela), colunas.join(u", ")));
+    q.SQL().Add(QStringLiteral("insert into %1 (%2) ").arg(ReferenciaTabela(tabela), colunas.join(u", ")));
     q.SQL().Add(QStringLiteral("values(%1) ").arg(valores.join(u", ")));
     for (int i = 0; i < linha.size(); ++i)
         Liga(q.Params()[i], linha[i].second);

@@ -13,6 +13,8 @@
 
 // The tables with known columns, in catalogue order.
 QList<TTabelas> TabelasDoEsquema();
+// How statements name a table of the ERP: its alias and bare name, ":N_VENDAS:NOTAC", quoted.
+QString ReferenciaTabela(TTabelas tabela);
 
 
 // CREATE TABLE and CREATE INDEX texts of one table, in the local-SQL shape the engine reads.

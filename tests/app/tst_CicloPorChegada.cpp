@@ -15,23 +15,13 @@
 
 #include <memory>
 
+#include "EventosTeste.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-void Roda(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-void Cria(const QString& caminho)
-{
-    QFile f(caminho);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-}
+using namespace EventosTeste;
 
 class CicloPorChegada : public ::testing::Test
 {

@@ -8,24 +8,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "EventosTeste.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-// Lets events run for `ms` milliseconds.
-void Roda(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-void Cria(const QString& caminho)
-{
-    QFile f(caminho);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-}
+using namespace EventosTeste;
 
 TEST(VigiaOnline, ABurstOfArrivalsIsOneCallAndAFolderThatComesBackIsWatchedAgain)
 {

@@ -142,6 +142,14 @@ protected:
         return i;
     }
 
+    // The same record as Ruxo sends it cancelled: a whole coupon, or an item.
+    template <class TRegistro>
+    static TRegistro Cancelado(TRegistro r)
+    {
+        r.Cancelado = QStringLiteral("C");
+        return r;
+    }
+
     static TReg_013 Pagto(int cupom, int forma, const char* valor, const char* condicao = "V", const char* obs = "")
     {
         TReg_013 p;
@@ -208,6 +216,14 @@ protected:
         q.SQL().Add(sql);
         q.Open();
         return q.IsEmpty() ? QVariant() : q.Value(0);
+    }
+    // A statement on the ERP as someone editing it by hand would run it.
+    static void ExecutaSQL(const QString& alias, const QString& sql)
+    {
+        TQuery q;
+        q.SetDatabaseName(alias);
+        q.SQL().Add(sql);
+        q.ExecSQL();
     }
     static int Conta(const char* tabela)
     {

@@ -231,19 +231,10 @@ TEST_F(Importacao, CancelamentoDeDocumentoSemItens)
     Deposita(QStringLiteral("00004001.S01"), vivo.Linhas);
     Importa(QStringLiteral("00004001.S01"));
     ASSERT_EQ(Saldo("000001"), Currency(98));
-    {
-        TQuery q;
-        q.SetDatabaseName(QStringLiteral("N_VENDAS"));
-        q.SQL().Add(QStringLiteral("delete from \":N_VENDAS:NOTAI\""));
-        q.ExecSQL();
-    }
+    ExecutaSQL(QStringLiteral("N_VENDAS"), QStringLiteral("delete from \":N_VENDAS:NOTAI\""));
 
-    TReg_011 cupom = Cupom(101, "20");
-    cupom.Cancelado = QStringLiteral("C");
-    TReg_012 item = Item(101, 1, "000001", "2", "10");
-    item.Cancelado = QStringLiteral("C");
     TArquivoCupons cancelado;
-    cancelado << cupom << item << Pagto(101, 1, "20");
+    cancelado << Cancelado(Cupom(101, "20")) << Cancelado(Item(101, 1, "000001", "2", "10")) << Pagto(101, 1, "20");
     Deposita(QStringLiteral("00004002.S01"), cancelado.Linhas);
     Importa(QStringLiteral("00004002.S01"));
 
@@ -252,20 +243,12 @@ TEST_F(Importacao, CancelamentoDeDocumentoSemItens)
     EXPECT_TRUE(LogTem(QStringLiteral("Documento 000101 série X101 cancelado sem itens no ERP")));
 }
 
-}  // namespace
-
-namespace {
 
 // A printer restarted a hundred times or more: its coupons carry the series its day-closing rows
 // carry, the counter cut to its first two digits in both.
 TEST_F(Importacao, SerieDeContadorDeTresDigitos)
 {
-    {
-        TQuery q;
-        q.SetDatabaseName(QStringLiteral("N_VENDAS"));
-        q.SQL().Add(QStringLiteral("update \":N_VENDAS:ECF_C\" set \"Reinicio Operacao\" = '123'"));
-        q.ExecSQL();
-    }
+    ExecutaSQL(QStringLiteral("N_VENDAS"), QStringLiteral("update \":N_VENDAS:ECF_C\" set \"Reinicio Operacao\" = '123'"));
     Sys_.Numero_do_CRO.clear();
     TArquivoCupons f;
     f << Cupom(101, "20") << Item(101, 1, "000001", "2", "10") << Pagto(101, 1, "20");
@@ -279,9 +262,6 @@ TEST_F(Importacao, SerieDeContadorDeTresDigitos)
                      ->Codigo_da_Empresa.isEmpty());
 }
 
-}  // namespace
-
-namespace {
 
 // A customer's name typed into the ERP longer than the document's column (an ERP whose column was
 // widened by hand): the file is refused with a line naming the table, the column and the coupon,

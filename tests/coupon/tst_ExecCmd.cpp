@@ -240,12 +240,8 @@ TEST_F(Importacao, CancelamentoDepoisDoCupom)
     Importa(QStringLiteral("00004001.S01"));
     ASSERT_EQ(Saldo("000001"), Currency(98));
 
-    TReg_011 cupom = Cupom(101, "20");
-    cupom.Cancelado = QStringLiteral("C");
-    TReg_012 item = Item(101, 1, "000001", "2", "10");
-    item.Cancelado = QStringLiteral("C");
     TArquivoCupons cancelado;
-    cancelado << cupom << item << Pagto(101, 1, "20");
+    cancelado << Cancelado(Cupom(101, "20")) << Cancelado(Item(101, 1, "000001", "2", "10")) << Pagto(101, 1, "20");
     Deposita(QStringLiteral("00004002.S01"), cancelado.Linhas);
     Importa(QStringLiteral("00004002.S01"));
 
@@ -275,12 +271,8 @@ TEST_F(Importacao, ArquivoGravadoEmPartes)
 
     auto cancelado = [](int numero, const char* codigo, const char* q) {
         TArquivoCupons f;
-        TReg_011 c = Cupom(numero, "10");
-        c.Cancelado = QStringLiteral("C");
-        TReg_012 i = Item(numero, 1, codigo, q, "10");
-        i.Cancelado = QStringLiteral("C");
         // No payment line: those of a coupon number are gathered under its first appearance.
-        f << c << i;
+        f << Cancelado(Cupom(numero, "10")) << Cancelado(Item(numero, 1, codigo, q, "10"));
         return f.Linhas;
     };
     TArquivoCupons f;
@@ -471,12 +463,8 @@ TEST_F(Importacao, LoteComCancelamentoDeCupomDoMesmoLote)
     TArquivoCupons vivo;
     vivo << Cupom(101, "20") << Item(101, 1, "000001", "2", "10") << Pagto(101, 1, "20");
     Deposita(QStringLiteral("00004001.S01"), vivo.Linhas);
-    TReg_011 cupom = Cupom(101, "20");
-    cupom.Cancelado = QStringLiteral("C");
-    TReg_012 item = Item(101, 1, "000001", "2", "10");
-    item.Cancelado = QStringLiteral("C");
     TArquivoCupons cancelado;
-    cancelado << cupom << item << Pagto(101, 1, "20");
+    cancelado << Cancelado(Cupom(101, "20")) << Cancelado(Item(101, 1, "000001", "2", "10")) << Pagto(101, 1, "20");
     Deposita(QStringLiteral("00004002.S01"), cancelado.Linhas);
     TArquivoCupons outro;
     outro << Cupom(102, "10") << Item(102, 1, "000002", "1", "10") << Pagto(102, 1, "10");

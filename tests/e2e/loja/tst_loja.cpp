@@ -20,29 +20,16 @@
 #include <cstring>
 #include <functional>
 
+#include "ProcessosTeste.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-struct TExecucao
-{
-    int codigo = -1;
-    QString saida, erros;
-};
+using ProcessosTeste::Programa;
+using TExecucao = ProcessosTeste::TSaida;
 
-QString Programa(const char* nome)
-{
-    return QStringLiteral(TV_BIN_DIR) + u'/' + QString::fromLatin1(nome);
-}
-
-TExecucao Roda(const char* programa, const QStringList& args)
-{
-    QProcess p;
-    p.start(Programa(programa), args);
-    EXPECT_TRUE(p.waitForFinished(120000)) << programa << ' ' << args.join(' ').toStdString();
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
+TExecucao Roda(const char* programa, const QStringList& args) { return ProcessosTeste::Executa(programa, args, 120000); }
 
 bool Espera(const std::function<bool()>& condicao, int ms)
 {
@@ -116,7 +103,7 @@ public:  // the cases' own preparations reach the fixture too
         for (const char* p : {"ONLINE", "REMESSA", "RETORNO"})
             QDir().mkpath(Mon + QString::fromLatin1(p));
         const TExecucao demo = Roda("teskvado-cli", {"--dados", Dados, "erp", "demo"});
-        ASSERT_EQ(demo.codigo, 0) << demo.erros.toStdString();
+        ASSERT_EQ(demo.status, 0) << demo.erros.toStdString();
         EscreveIni(200);
     }
 
@@ -138,7 +125,7 @@ public:  // the cases' own preparations reach the fixture too
         QDir().mkpath(dir + QStringLiteral("ONLINE"));
         const TExecucao r = Roda("ruxo-sim", {"--dir", dir, "cupons", "--quantidade", QString::number(quantidade),
                                               "--itens", "3"});
-        ASSERT_EQ(r.codigo, 0) << r.erros.toStdString();
+        ASSERT_EQ(r.status, 0) << r.erros.toStdString();
     }
     QStringList Online() const { return QDir(Mon + QStringLiteral("ONLINE")).entryList({"*.S*"}, QDir::Files); }
     QStringList Remessas() const
@@ -264,10 +251,10 @@ TEST_F(Loja, StatusOfAHealthyShopSaysSoInTextAndJsonWithTheLastImportAndDayClosi
     Cupons(Mon);
     const QString arquivo = Online().value(0);
     const TExecucao importa = Roda("teskvado-cli", {"--dados", Dados, "--ini", Ini, "monitorar", "--uma-vez"});
-    ASSERT_EQ(importa.codigo, 0) << importa.saida.toStdString();
+    ASSERT_EQ(importa.status, 0) << importa.saida.toStdString();
 
     const TExecucao texto = Status();
-    EXPECT_EQ(texto.codigo, 0) << texto.saida.toStdString() << texto.erros.toStdString();
+    EXPECT_EQ(texto.status, 0) << texto.saida.toStdString() << texto.erros.toStdString();
     for (const QString& linha : {QStringLiteral("Monitoramento:"), QStringLiteral("configurado (intervalo 200 ms)"),
                                  QStringLiteral("respondendo (consulta em"), QStringLiteral("arquivo ") + arquivo,
                                  QStringLiteral("ECF 01 em ") + QDate::currentDate().toString("dd/MM/yyyy")})
@@ -278,7 +265,7 @@ TEST_F(Loja, StatusOfAHealthyShopSaysSoInTextAndJsonWithTheLastImportAndDayClosi
     EXPECT_FALSE(texto.saida.contains(QStringLiteral("não configurado")));
 
     const TExecucao json = Status({"--json"});
-    EXPECT_EQ(json.codigo, 0);
+    EXPECT_EQ(json.status, 0);
     const QJsonObject o = Json(json);
     EXPECT_EQ(o["situacao"].toString(), "ok");
     EXPECT_TRUE(o["banco"]["responde"].toBool());
@@ -329,12 +316,12 @@ TEST_F(Loja, StatusNeedsAttentionForRejectedFilesAMissingDatabaseOrDriveAStaleFi
         c.prepara(*this);
 
         const TExecucao texto = Status();
-        EXPECT_EQ(texto.codigo, 1) << texto.saida.toStdString() << texto.erros.toStdString();
+        EXPECT_EQ(texto.status, 1) << texto.saida.toStdString() << texto.erros.toStdString();
         EXPECT_TRUE(texto.saida.contains(QStringLiteral("requer atenção"))) << texto.saida.toStdString();
         EXPECT_TRUE(texto.saida.contains(QString::fromUtf8(c.texto))) << c.texto << " in\n" << texto.saida.toStdString();
 
         const TExecucao json = Status({"--json"});
-        EXPECT_EQ(json.codigo, 1);
+        EXPECT_EQ(json.status, 1);
         const QJsonObject o = Json(json);
         EXPECT_EQ(o["situacao"].toString(), "atencao");
         EXPECT_FALSE(o["atencao"].toArray().isEmpty());
@@ -367,7 +354,7 @@ TEST_F(Loja, StatusDistinguishesEachFailureInJson)
 TEST_F(Loja, StatusRefusesAnUnknownOption)
 {
     const TExecucao r = Status({"--xml"});
-    EXPECT_EQ(r.codigo, 2);
+    EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(r.erros.contains("--xml"));
 }
 

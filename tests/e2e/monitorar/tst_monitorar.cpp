@@ -14,29 +14,16 @@
 
 #include <memory>
 
+#include "ProcessosTeste.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-struct TExecucao
-{
-    int codigo = -1;
-    QString saida, erros;
-};
+using ProcessosTeste::Programa;
+using TExecucao = ProcessosTeste::TSaida;
 
-QString Programa(const char* nome)
-{
-    return QStringLiteral(TV_BIN_DIR) + u'/' + QString::fromLatin1(nome);
-}
-
-TExecucao Roda(const char* programa, const QStringList& args)
-{
-    QProcess p;
-    p.start(Programa(programa), args);
-    EXPECT_TRUE(p.waitForFinished(120000)) << programa << ' ' << args.join(' ').toStdString();
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
+TExecucao Roda(const char* programa, const QStringList& args) { return ProcessosTeste::Executa(programa, args, 120000); }
 
 // One value of a query on one ERP database; "" for NULL or no row.
 QString ValorSQLite(const QString& banco, const char* sql)
@@ -73,7 +60,7 @@ protected:
         for (const char* p : {"ONLINE", "REMESSA", "RETORNO"})
             QDir().mkpath(Mon + QString::fromLatin1(p));
         const TExecucao demo = Roda("teskvado-cli", {"--dados", Dados, "erp", "demo"});
-        ASSERT_EQ(demo.codigo, 0) << demo.erros.toStdString();
+        ASSERT_EQ(demo.status, 0) << demo.erros.toStdString();
         EscreveIni({{"MONITORAR", Mon}, {"INTERVALO", "200"}, {"AUTOMATICO", "-1"},
                     {"EMPRESA", "0001"}, {"USUARIO", "0001"}, {"ECF", "01"}});
     }
@@ -99,7 +86,7 @@ protected:
                                               "--itens", QString::number(itens), "--produtos",
                                               "000001,000002,000003", "--barras",
                                               "7891234567895,7891234567901,7891234567918"});
-        ASSERT_EQ(r.codigo, 0) << r.erros.toStdString();
+        ASSERT_EQ(r.status, 0) << r.erros.toStdString();
     }
     QStringList Online() const
     {
@@ -148,7 +135,7 @@ TEST_F(Monitorar, OneCycleImportsTheCouponFileMovesStockAnswersRuxoAndRemovesThe
     const QByteArray ini = ConteudoIni();
 
     const TExecucao r = UmaVez();
-    EXPECT_EQ(r.codigo, 0) << r.saida.toStdString() << r.erros.toStdString();
+    EXPECT_EQ(r.status, 0) << r.saida.toStdString() << r.erros.toStdString();
     EXPECT_TRUE(r.saida.contains(QStringLiteral("Ok     : Dados carregados com sucesso"))) << r.saida.toStdString();
     EXPECT_FALSE(r.saida.contains(QStringLiteral("Erro   :"))) << r.saida.toStdString();
 
@@ -210,7 +197,7 @@ TEST_F(Monitorar, IncompleteSessionOrMissingDayClosingRefusesAndImportsNothing)
             Valor(Vendas(), "delete from \"ECF_C\"");
         const QByteArray ini = ConteudoIni();
         const TExecucao r = UmaVez();
-        EXPECT_EQ(r.codigo, 1);
+        EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(r.saida.contains(QString::fromUtf8(c.linha))) << r.saida.toStdString();
         EXPECT_EQ(Online(), arquivos);
         EXPECT_TRUE(Remessas().isEmpty());
@@ -256,16 +243,16 @@ TEST_F(Monitorar, StartUpRefusalsAndUsage)
             EscreveIni(c.ini);
         const QByteArray ini = ConteudoIni();
         const TExecucao r = Roda("teskvado-cli", {"--dados", c.dados, "--ini", Ini, "monitorar", "--uma-vez"});
-        EXPECT_EQ(r.codigo, 1);
+        EXPECT_EQ(r.status, 1);
         EXPECT_TRUE((r.saida + r.erros).contains(QString::fromUtf8(c.texto))) << (r.saida + r.erros).toStdString();
         EXPECT_EQ(ConteudoIni(), ini);
         EXPECT_EQ(Online(), arquivos);
     }
     EXPECT_EQ(Valor(Vendas(), "select count(*) from \"NOTAC\""), QStringLiteral("0"));
-    EXPECT_EQ(Roda("teskvado-cli", {"--dados", Dados, "monitorar", "--depressa"}).codigo, 2);
-    EXPECT_EQ(Roda("teskvado-cli", {"--dados", Dados, "--ini"}).codigo, 2);
+    EXPECT_EQ(Roda("teskvado-cli", {"--dados", Dados, "monitorar", "--depressa"}).status, 2);
+    EXPECT_EQ(Roda("teskvado-cli", {"--dados", Dados, "--ini"}).status, 2);
     const TExecucao ajuda = Roda("teskvado-cli", {"--help"});
-    EXPECT_EQ(ajuda.codigo, 0);
+    EXPECT_EQ(ajuda.status, 0);
     EXPECT_TRUE(ajuda.saida.contains(QStringLiteral("monitorar [--uma-vez]")));
 }
 
@@ -297,7 +284,7 @@ TEST_F(MonitorarComTrava, InicioEsperaATravaDeUmMomento)
     const auto trava = Trava(1500);
     const TExecucao r = UmaVez();
     trava->waitForFinished(10000);
-    EXPECT_EQ(r.codigo, 0) << r.saida.toStdString();
+    EXPECT_EQ(r.status, 0) << r.saida.toStdString();
     EXPECT_TRUE(r.saida.contains(QStringLiteral("Ok     : Dados carregados com sucesso"))) << r.saida.toStdString();
     EXPECT_FALSE(r.saida.contains(QStringLiteral("não Cadastrad"))) << r.saida.toStdString();
     EXPECT_EQ(Valor(Vendas(), "select count(*) from \"NOTAC\""), QStringLiteral("1"));
@@ -315,7 +302,7 @@ TEST_F(MonitorarComTrava, TravaQuePassaDaEsperaEhOQueOLogDiz)
     const TExecucao r = UmaVez();
     trava->kill();
     trava->waitForFinished(10000);
-    EXPECT_NE(r.codigo, 0);
+    EXPECT_NE(r.status, 0);
     EXPECT_TRUE(r.saida.contains(QStringLiteral("Erro   : Banco de dados ocupado: database is locked"))) << r.saida.toStdString();
     EXPECT_FALSE(r.saida.contains(QStringLiteral("não Cadastrad"))) << r.saida.toStdString();
     EXPECT_FALSE(r.saida.contains(QStringLiteral("Parametros não carregados"))) << r.saida.toStdString();

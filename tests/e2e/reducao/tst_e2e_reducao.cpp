@@ -14,38 +14,14 @@
 
 #include <memory>
 
+#include "ProcessosTeste.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 namespace {
 
-QString Programa(const char* nome) { return QStringLiteral(TV_BIN_DIR "/") + QString::fromLatin1(nome); }
-
-struct TSaida
-{
-    int status = -1;
-    QString saida;
-    QString erros;
-};
-
-TSaida Espera(QProcess& p, int ms)
-{
-    const bool terminou = p.waitForFinished(ms);
-    EXPECT_TRUE(terminou) << p.program().toStdString() << " " << p.arguments().join(u' ').toStdString();
-    if (!terminou) {
-        p.kill();
-        p.waitForFinished(5000);
-    }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
-
-TSaida Executa(const char* programa, const QStringList& args, int ms = 60000)
-{
-    QProcess p;
-    p.start(Programa(programa), args);
-    return Espera(p, ms);
-}
+using namespace ProcessosTeste;
 
 class Reducao : public ::testing::Test
 {
